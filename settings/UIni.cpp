@@ -1,0 +1,97 @@
+// Reading, writing and checking "vsl.ini": one setting a line, key, space, quoted value.
+#include "settings/UIni.h"
+
+#include <filesystem>
+#include <string_view>
+
+#include "text/UConfig.h"
+#include "text/UConst.h"
+#include "text/UCustomString.h"
+#include "text/UIgnore.h"
+#include "text/UParse.h"
+#include "text/UTxtFile.h"
+#include "text/UUser.h"
+
+ClassIni GlobalIni;
+
+namespace {
+
+constexpr uint8_t IniSlot = 0;
+
+std::string SettingLine(std::string_view key, std::string_view value) {
+  std::string line(key);
+  line.append(" \"").append(value).append("\"");
+  return line;
+}
+
+// Oldest entry first, as the file listed them.
+bool WriteList(std::string_view key, const ClassStrList& list) {
+  for (int32_t i = list.Count(); i >= 1; --i)
+    if (!WriteLine(IniSlot, SettingLine(key, list.Get(i)))) return false;
+  return true;
+}
+
+}  // namespace
+
+ClassIni::ClassIni() = default;
+
+std::string ClassIni::IniFile() const {
+  return (FolderSet ? Folder : AppDir()) + std::string(Const::IniFileName);
+}
+
+void ClassIni::SetFolder(std::string folder) {
+  Folder = std::move(folder);
+  FolderSet = true;
+}
+
+void ClassIni::ReadSettingsFile() {
+  if (OpenRead(IniSlot, IniFile())) {
+    std::string line;
+    while (ReadLine(IniSlot, line)) {
+      const std::string key = UpperAZ(CommandView(line));
+      const std::string value = ArgumentOf(line);
+      if (key == "DOOMDIR")
+        DoomDir = value;
+      else if (key == "SERVEXE")
+        ServExe = value;
+      else if (key == "CFGPATH")
+        CfgPath = value;
+      else if (key == "ADDARG")
+        AddArgs.Add(value);
+      else if (key == "ADDPWAD")
+        AddPwads.Add(value);
+    }
+  }
+  const bool closed = CloseSlot(IniSlot);
+  Ignore(closed);
+}
+
+int ClassIni::Load() {
+  ReadSettingsFile();
+  return Validate();
+}
+
+bool ClassIni::Save() {
+  bool ok = OpenWrite(IniSlot, IniFile()) && WriteLine(IniSlot, SettingLine("doomdir", DoomDir)) &&
+            WriteLine(IniSlot, SettingLine("servexe", ServExe)) &&
+            (CfgPath == Unset || WriteLine(IniSlot, SettingLine("cfgpath", CfgPath))) &&
+            WriteList("addarg", AddArgs) && WriteList("addpwad", AddPwads) && CloseSlot(IniSlot);
+  if (!ok) {
+    AbandonSlot(IniSlot);
+    User().ShowMessage(Const::MsgCouldNotWriteIni);
+  }
+  return ok;
+}
+
+bool ClassIni::IsUsable() const {
+  if (DoomDir == Unset || ServExe == Unset) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(std::filesystem::path(DoomDir + ServExe), ec);
+}
+
+int ClassIni::Validate() {
+  if (IsUsable()) return 1;
+  const TModalResult answer = User().MessageDlg(Const::MsgPrefsWrong, TMsgDlgType::Error,
+                                                mbOK | mbCancel);
+  return answer == TModalResult::Ok ? 0 : -1;
+}

@@ -1,0 +1,44 @@
+// ClassIni: the program's settings and their file "vsl.ini" beside the executable.
+#pragma once
+
+#include <string>
+
+#include "text/UStrList.h"
+
+class ClassIni {
+ public:
+  ClassIni();
+
+  // Reads the settings file (ReadSettingsFile), then answers Validate.
+  int Load();
+  // Rewrites the whole settings file from memory; false (after a message) when it failed,
+  // in which case the old file is left as it was.
+  bool Save();
+  // 1: usable. Otherwise asks the user: 0 to correct the settings, -1 to give up.
+  int Validate();
+
+  // Load without the check: adds what the file says to the fields, shows nothing.
+  void ReadSettingsFile();
+  // True when DoomDir and ServExe are set and name an existing file, joined directly.
+  bool IsUsable() const;
+
+  // The settings file; AppDir() + "vsl.ini" unless another folder was set (tests, tools).
+  std::string IniFile() const;
+  void SetFolder(std::string folder);
+
+  std::string DoomDir = "?";
+  std::string ServExe = "?";
+  std::string CfgPath = "?";
+  ClassStrList AddArgs;
+  ClassStrList AddPwads;
+
+ private:
+  std::string Folder;
+  bool FolderSet = false;
+};
+
+// The one settings object of the program, with every path setting "?" until it is loaded.
+extern ClassIni GlobalIni;
+
+// The unset value of a path setting or of a file name.
+inline constexpr const char* Unset = "?";

@@ -1,0 +1,45 @@
+// A real temporary folder for file tests, removed with everything in it at the end.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+
+class TTempDir {
+ public:
+  TTempDir() {
+    std::random_device rd;
+    Root = std::filesystem::temp_directory_path() /
+           ("vostrel-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(Root);
+  }
+  ~TTempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(Root, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(Root, ec);
+  }
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
+
+  // The folder with its trailing separator, as a DOOM directory is held.
+  std::string Dir() const { return Root.string() + "/"; }
+  std::string Path(std::string_view name) const { return Dir() + std::string(name); }
+
+  // Writes the bytes exactly as given.
+  std::string Write(std::string_view name, std::string_view bytes) const {
+    const std::string path = Path(name);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::filesystem::path Root;
+};

@@ -1,0 +1,33 @@
+// Line functions on texts of 8-bit characters: split, join, repeat, fold, and path pieces.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Number of lines: one more than the number of LF characters.
+int LineCount(std::string_view text);
+
+// Line n (1-based) without its line end; empty beyond the last line.
+std::string LineAt(std::string_view text, int n);
+
+// Every line of the text, as LineAt gives them for 1 to LineCount, in one pass.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+// target := line when target is empty, else target CR LF line (Append) or line CR LF target.
+void AppendLine(std::string& target, std::string_view line);
+void PrependLine(std::string& target, std::string_view line);
+
+// s written n times; empty for n <= 0.
+std::string RepeatStr(std::string_view s, int n);
+
+// Only the letters a to z turned to A to Z.
+std::string UpperAZ(std::string_view s);
+
+// CR LF stays; a lone CR and a lone LF each become CR LF (the editor's form of a text).
+std::string UniformLineEnds(std::string_view text);
+
+// Everything up to and including the last backslash, slash or colon; empty when none.
+std::string FolderPart(std::string_view path);
+// Does the path separate folders at this character (backslash or slash)?
+bool IsPathSeparator(char c);

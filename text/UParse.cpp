@@ -1,0 +1,37 @@
+// Command word and argument of a configuration line; a space is character 32 only.
+#include "text/UParse.h"
+
+namespace {
+
+size_t FirstNonSpace(std::string_view line, size_t from = 0) {
+  size_t p = line.find_first_not_of(' ', from);
+  return p == std::string_view::npos ? line.size() : p;
+}
+
+}  // namespace
+
+std::string_view CommandView(std::string_view line) {
+  const size_t p = FirstNonSpace(line);
+  if (p == line.size()) return {};
+  // Comment test: the first two characters that are not spaces are both slashes.
+  if (line[p] == '/') {
+    const size_t second = FirstNonSpace(line, p + 1);
+    if (second < line.size() && line[second] == '/') return line.substr(p);
+  }
+  const size_t end = line.find_first_of(" \"", p);
+  return line.substr(p, end == std::string_view::npos ? std::string_view::npos : end - p);
+}
+
+std::string_view ArgumentView(std::string_view line) {
+  size_t p = FirstNonSpace(line);
+  if (line.substr(p, 2) == "//") return {};
+  while (p < line.size() && line[p] != ' ' && line[p] != '"') ++p;
+  while (p < line.size() && line[p] == ' ') ++p;
+  if (p < line.size() && line[p] == '"') ++p;
+  const size_t q = line.find('"', p);
+  return line.substr(p, q == std::string_view::npos ? std::string_view::npos : q - p);
+}
+
+std::string CommandOf(std::string_view line) { return std::string(CommandView(line)); }
+
+std::string ArgumentOf(std::string_view line) { return std::string(ArgumentView(line)); }

@@ -1,0 +1,32 @@
+// ClassStrList: the program's ordered list of strings, newest first, read by 1-based position.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct TItem {
+  std::string Text;
+  std::unique_ptr<TItem> Next;
+};
+
+class ClassStrList {
+ public:
+  ClassStrList() = default;
+  ClassStrList(ClassStrList&&) noexcept = default;
+  ClassStrList& operator=(ClassStrList&& other) noexcept;
+  ~ClassStrList();
+
+  // Puts a copy of s in front; constant time.
+  void Add(std::string_view s);
+  // Number of entries, counted by a walk.
+  int32_t Count() const;
+  // Entry i (1 is the newest); empty when i is below 1 or above Count.
+  std::string Get(int32_t i) const;
+
+  std::unique_ptr<TItem> Head;
+
+ private:
+  void Release() noexcept;
+};

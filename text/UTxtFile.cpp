@@ -1,0 +1,262 @@
+// The slot table and whole-file reads, on C stdio with explicit checks for every step.
+#include "text/UTxtFile.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#include "text/UConst.h"
+#include "text/UIgnore.h"
+#include "text/UUser.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int CtrlZ = 26;
+constexpr size_t SlotCount = 16;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+enum class SlotState { Closed, Reading, Writing };
+
+struct Slot {
+  SlotState State = SlotState::Closed;
+  std::string Name;      // as assigned at the last open
+  std::string Target;    // the file a write ends up in (links followed)
+  std::string TempName;  // the new file being written; empty when writing in place
+  bool WriteFailed = false;
+  FilePtr File;
+};
+
+std::array<Slot, SlotCount> TextSlots;
+
+// Only regular files are read: a folder, FIFO or device would block or make no sense.
+bool IsRegularFile(std::string_view name) {
+  std::error_code ec;
+  return !name.empty() && fs::is_regular_file(fs::path(std::string(name)), ec);
+}
+
+Slot* SlotAt(uint8_t slot) { return slot < SlotCount ? &TextSlots[slot] : nullptr; }
+
+void RemoveQuietly(const std::string& name) {
+  if (name.empty()) return;
+  std::error_code ec;
+  fs::remove(fs::path(name), ec);
+}
+
+void Release(Slot& s) {
+  s.File.reset();
+  RemoveQuietly(s.TempName);
+  s = Slot{};
+}
+
+// Runs one slot step; anything thrown that is not an input/output failure is reported.
+template <typename Step>
+bool Guarded(Step step) {
+  try {
+    return step();
+  } catch (const std::exception&) {
+    User().ShowMessage(Const::MsgUnexpectedFileError);
+    return false;
+  }
+}
+
+// The file a write must land in: a symbolic link is written through to its target.
+std::string WriteTarget(std::string_view name) {
+  fs::path path{std::string(name)};
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(path, ec))) {
+    fs::path resolved = fs::weakly_canonical(path, ec);
+    if (!ec) return resolved.string();
+  }
+  return path.string();
+}
+
+// Creates a new, empty file beside the target; its name is free at the moment of creation.
+FilePtr CreateBeside(const std::string& target, std::string& tempName) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = target + ".tmp" + std::to_string(attempt);
+#ifndef _WIN32
+    candidate = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+#endif
+    FilePtr file(std::fopen(candidate.c_str(), "wbx"));
+    if (file) {
+      tempName = candidate;
+      return file;
+    }
+    if (errno != EEXIST) return nullptr;
+  }
+  return nullptr;
+}
+
+// The new file takes the permissions of the file it replaces.
+void KeepPermissions(std::FILE* file, const std::string& target) {
+#ifndef _WIN32
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) {
+    // A file that keeps default permissions is still a correct save.
+    const int changed = fchmod(fileno(file), st.st_mode & 07777);
+    Ignore(changed);
+  }
+#else
+  (void)file;
+  (void)target;
+#endif
+}
+
+// Flushes the data to the disk before the new file takes the old one's place.
+bool SyncToDisk(std::FILE* file) {
+#ifndef _WIN32
+  return fsync(fileno(file)) == 0 || errno == EINVAL || errno == EROFS;
+#else
+  (void)file;
+  return true;
+#endif
+}
+
+}  // namespace
+
+bool OpenRead(uint8_t slot, std::string_view name) {
+  Slot* s = SlotAt(slot);
+  if (!s) return false;
+  return Guarded([&] {
+    Release(*s);
+    s->Name = name;
+    if (!IsRegularFile(name)) return false;
+    s->File.reset(std::fopen(s->Name.c_str(), "rb"));
+    if (!s->File) return false;
+    s->State = SlotState::Reading;
+    return true;
+  });
+}
+
+bool OpenWrite(uint8_t slot, std::string_view name) {
+  Slot* s = SlotAt(slot);
+  if (!s) return false;
+  return Guarded([&] {
+    Release(*s);
+    s->Name = name;
+    if (name.empty()) return false;
+    s->Target = WriteTarget(name);
+    std::error_code ec;
+    const fs::file_status status = fs::status(fs::path(s->Target), ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+      // A device or other special file is written in place, never renamed over.
+      s->File.reset(std::fopen(s->Target.c_str(), "wb"));
+    } else {
+      s->File = CreateBeside(s->Target, s->TempName);
+      if (s->File) KeepPermissions(s->File.get(), s->Target);
+    }
+    if (!s->File) {
+      Release(*s);
+      return false;
+    }
+    s->State = SlotState::Writing;
+    return true;
+  });
+}
+
+bool ReadLine(uint8_t slot, std::string& line) {
+  Slot* s = SlotAt(slot);
+  if (!s || s->State != SlotState::Reading) return false;
+  return Guarded([&] {
+    std::FILE* f = s->File.get();
+    int c = std::getc(f);
+    if (c == EOF || c == CtrlZ) {
+      if (c == CtrlZ) std::ungetc(c, f);
+      return false;
+    }
+    std::string result;
+    while (c != EOF && c != CtrlZ && c != '\r' && c != '\n') {
+      result += static_cast<char>(c);
+      c = std::getc(f);
+    }
+    if (c == '\r') {
+      const int next = std::getc(f);
+      if (next != '\n' && next != EOF) std::ungetc(next, f);
+    } else if (c == CtrlZ) {
+      std::ungetc(c, f);
+    }
+    if (std::ferror(f)) return false;
+    line = std::move(result);
+    return true;
+  });
+}
+
+bool WriteLine(uint8_t slot, std::string_view line) {
+  Slot* s = SlotAt(slot);
+  if (!s || s->State != SlotState::Writing) return false;
+  return Guarded([&] {
+    std::FILE* f = s->File.get();
+    const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size() &&
+                    std::fwrite("\r\n", 1, 2, f) == 2;
+    if (!ok) s->WriteFailed = true;
+    return ok;
+  });
+}
+
+bool CloseSlot(uint8_t slot) {
+  Slot* s = SlotAt(slot);
+  if (!s || s->State == SlotState::Closed) return false;
+  return Guarded([&] {
+    if (s->State == SlotState::Reading) {
+      const bool ok = std::fclose(s->File.release()) == 0;
+      *s = Slot{};
+      return ok;
+    }
+    std::FILE* f = s->File.get();
+    bool ok = !s->WriteFailed && std::fflush(f) == 0 && !std::ferror(f);
+    if (ok && !s->TempName.empty()) ok = SyncToDisk(f);
+    ok = (std::fclose(s->File.release()) == 0) && ok;
+    if (ok && !s->TempName.empty()) {
+      std::error_code ec;
+      fs::rename(fs::path(s->TempName), fs::path(s->Target), ec);
+      ok = !ec;
+    }
+    if (ok) s->TempName.clear();
+    Release(*s);
+    return ok;
+  });
+}
+
+void AbandonSlot(uint8_t slot) {
+  if (Slot* s = SlotAt(slot)) Release(*s);
+}
+
+std::string NotFoundMarker(std::string_view name) {
+  std::string marker(Const::MarkerNotFound);
+  marker.append(name).append(Const::MarkerEnd);
+  return marker;
+}
+
+std::string ReadWholeFile(std::string_view name) {
+  try {
+    if (!IsRegularFile(name)) return NotFoundMarker(name);
+    FilePtr file(std::fopen(std::string(name).c_str(), "rb"));
+    if (!file) return NotFoundMarker(name);
+    std::error_code ec;
+    const auto size = fs::file_size(fs::path(std::string(name)), ec);
+    std::string content;
+    if (!ec) content.reserve(static_cast<size_t>(size));
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, n);
+    if (std::ferror(file.get())) return NotFoundMarker(name);
+    return content;
+  } catch (const std::exception&) {
+    return std::string(Const::MarkerFatal);
+  }
+}

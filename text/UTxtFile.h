@@ -1,0 +1,28 @@
+// Text files outside the editor: 16 numbered line-by-line slots, and whole-file reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Every slot operation answers true when its step completed. Input/output failures (missing
+// file, denied access, disk errors, a slot in the wrong state) answer false silently; any
+// other failure shows "Unexpected file error!" and answers false.
+//
+// A slot opened for writing writes a new file beside the target and puts it in the target's
+// place only when CloseSlot has written everything, so a failure never damages the old file.
+bool OpenRead(uint8_t slot, std::string_view name);
+bool OpenWrite(uint8_t slot, std::string_view name);
+// A line ends at CR (with one LF after it), or at a bare LF; Ctrl-Z (26) ends the file.
+bool ReadLine(uint8_t slot, std::string& line);
+bool WriteLine(uint8_t slot, std::string_view line);
+bool CloseSlot(uint8_t slot);
+// Closes a slot without completing a write: the target keeps its old content.
+void AbandonSlot(uint8_t slot);
+
+// The file's bytes unchanged, or "[ERROR: File not found! - NAME]" when it cannot be read
+// (missing, a folder, not a regular file), or "[ERROR: Fatal error while a file operation!]".
+std::string ReadWholeFile(std::string_view name);
+
+// The not-found marker for a name.
+std::string NotFoundMarker(std::string_view name);
