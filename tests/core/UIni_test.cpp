@@ -1,0 +1,160 @@
+// The settings file: reading, writing, and the check that the server executable exists.
+#include "settings/UIni.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/FakeUser.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempDir.h"
+#include "text/UConst.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class UIniTest : public ::testing::Test {
+ protected:
+  UIniTest() { Ini.SetFolder(Dir.Dir()); }
+  std::string WriteIni(std::string_view bytes) { return Dir.Write("vsl.ini", bytes); }
+  std::string SavedIni() { return TTempDir::Read(Dir.Path("vsl.ini")); }
+
+  TTempDir Dir;
+  TFakeUser User;
+  ClassIni Ini;
+};
+
+TEST_F(UIniTest, FirstStartWithoutFileAsksToCorrectOrGiveUp) {
+  User.Answers = {TModalResult::Ok, TModalResult::Cancel};
+  EXPECT_EQ(Ini.Load(), 0);
+  EXPECT_EQ(Ini.Validate(), -1);
+  ASSERT_EQ(User.Shown.size(), 2u);
+  EXPECT_EQ(User.Shown[0].Text, "Preferences are wrong!\rCorrect them!");
+  EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::Error);
+  EXPECT_EQ(User.Shown[0].Buttons, unsigned(mbOK | mbCancel));
+  EXPECT_EQ(Ini.DoomDir, "?");
+  EXPECT_EQ(Ini.ServExe, "?");
+  EXPECT_EQ(Ini.CfgPath, "?");
+  EXPECT_EQ(Ini.AddArgs.Count(), 0);
+  EXPECT_FALSE(fs::exists(Dir.Path("vsl.ini")));
+}
+
+TEST_F(UIniTest, ReadsKeysInAnyCaseAndSkipsEverythingElse) {
+  WriteIni(
+      "DoomDir \"first\"\r\n"
+      "  DOOMDIR \"C:\\Games\\DOOM\\\"\r\n"
+      "servEXE \"server.exe\"\r\n"
+      "\r\n"
+      "// doomdir \"comment\"\r\n"
+      "unknown \"x\"\r\n"
+      "cfgpath trailing spaces  \r\n"
+      "addarg \"A\"\r\n"
+      "addarg \"B\"\r\n"
+      "addarg \"\"\r\n"
+      "addpwad \"extra.wad\"\r\n"
+      "addarg \"C\" ignored\r\n");
+  Ini.ReadSettingsFile();
+  EXPECT_EQ(Ini.DoomDir, "C:\\Games\\DOOM\\");
+  EXPECT_EQ(Ini.ServExe, "server.exe");
+  EXPECT_EQ(Ini.CfgPath, "trailing spaces  ");
+  ASSERT_EQ(Ini.AddArgs.Count(), 4);
+  EXPECT_EQ(Ini.AddArgs.Get(1), "C");
+  EXPECT_EQ(Ini.AddArgs.Get(2), "");
+  EXPECT_EQ(Ini.AddArgs.Get(4), "A");
+  EXPECT_EQ(Ini.AddPwads.Count(), 1);
+  EXPECT_TRUE(User.Shown.empty());
+}
+
+TEST_F(UIniTest, AFileWithBareLineFeedsKeepsEverySetting) {
+  WriteIni("doomdir \"/srv/doom/\"\nservexe \"zserv\"\ncfgpath \"/srv/cfg/\"\naddarg \"-port 1\"\n");
+  Ini.ReadSettingsFile();
+  EXPECT_EQ(Ini.DoomDir, "/srv/doom/");
+  EXPECT_EQ(Ini.ServExe, "zserv");
+  EXPECT_EQ(Ini.CfgPath, "/srv/cfg/");
+  EXPECT_EQ(Ini.AddArgs.Get(1), "-port 1");
+}
+
+TEST_F(UIniTest, SaveWritesTheLinesInOrderAndLoadGivesThemBack) {
+  Ini.DoomDir = "C:\\Games\\DOOM\\";
+  Ini.ServExe = "server.exe";
+  Ini.CfgPath = "C:\\Games\\DOOM\\cfg\\";
+  Ini.AddArgs.Add("-alpha 1");
+  Ini.AddArgs.Add("+beta 2");
+  Ini.AddPwads.Add(" extra.wad ");
+  ASSERT_TRUE(Ini.Save());
+  EXPECT_EQ(SavedIni(),
+            "doomdir \"C:\\Games\\DOOM\\\"\r\n"
+            "servexe \"server.exe\"\r\n"
+            "cfgpath \"C:\\Games\\DOOM\\cfg\\\"\r\n"
+            "addarg \"-alpha 1\"\r\n"
+            "addarg \"+beta 2\"\r\n"
+            "addpwad \" extra.wad \"\r\n");
+
+  ClassIni again;
+  again.SetFolder(Dir.Dir());
+  again.ReadSettingsFile();
+  EXPECT_EQ(again.CfgPath, Ini.CfgPath);
+  EXPECT_EQ(again.AddArgs.Get(2), "-alpha 1");
+  EXPECT_EQ(again.AddArgs.Get(1), "+beta 2");
+  EXPECT_EQ(again.AddPwads.Get(1), " extra.wad ");
+}
+
+TEST_F(UIniTest, AnUnsetFolderAndEmptyListsGiveExactlyTwoLines) {
+  ASSERT_TRUE(Ini.Save());
+  EXPECT_EQ(SavedIni(), "doomdir \"?\"\r\nservexe \"?\"\r\n");
+  EXPECT_TRUE(User.Shown.empty());
+}
+
+TEST_F(UIniTest, ValidateNeedsAFileAtTheDirectJoin) {
+  Dir.Write("zserv", "#!/bin/sh\n");
+  fs::create_directory(Dir.Path("sub"));
+  struct TCase {
+    std::string DoomDir, ServExe;
+    int Result;
+  };
+  const TCase cases[] = {
+      {Dir.Dir(), "zserv", 1},
+      {Dir.Root.string(), "zserv", 0},  // no trailing separator: joined directly, not found
+      {Dir.Dir(), "sub", 0},            // a folder does not count
+      {"?", "zserv", 0},
+      {Dir.Dir(), "?", 0},
+  };
+  for (const TCase& c : cases) {
+    User.Shown.clear();
+    User.Answers = {TModalResult::Ok};
+    Ini.DoomDir = c.DoomDir;
+    Ini.ServExe = c.ServExe;
+    EXPECT_EQ(Ini.Validate(), c.Result) << c.DoomDir << c.ServExe;
+    EXPECT_EQ(User.Shown.size(), c.Result == 1 ? 0u : 1u);
+  }
+}
+
+TEST_F(UIniTest, AFailedSaveTellsTheUserAndKeepsTheOldFile) {
+  WriteIni("doomdir \"old\"\r\n");
+  Ini.DoomDir = std::string(100000, 'd');
+  bool saved;
+  {
+    TFileSizeLimit full(64);
+    ASSERT_TRUE(full.Active);
+    saved = Ini.Save();
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(User.Texts(), std::vector<std::string>{"Could not write vsl.ini!"});
+  EXPECT_EQ(SavedIni(), "doomdir \"old\"\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Root), fs::directory_iterator()), 1);
+}
+
+TEST_F(UIniTest, SaveFailsInAFolderThatCannotTakeAFileAndOnAFullDevice) {
+  ClassIni nowhere;
+  nowhere.SetFolder("/proc/");
+  EXPECT_FALSE(nowhere.Save());
+
+  fs::create_symlink("/dev/full", Dir.Path("vsl.ini"));
+  EXPECT_FALSE(Ini.Save());
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_EQ(User.Texts(),
+            (std::vector<std::string>{"Could not write vsl.ini!", "Could not write vsl.ini!"}));
+}
+
+}  // namespace
