@@ -79,6 +79,19 @@ inline constexpr std::string_view FilterServerOther = "DOOM Server (*)|*";
 inline constexpr std::string_view RouteTooDeep = "[ERROR: Too many recursions!]";
 inline constexpr std::string_view RouteTooLarge = "[ERROR: Routing too large!]";
 
+// Command-line tool.
+inline constexpr std::string_view CliUsage =
+    "Usage: vostrel-cli COMMAND ...\n"
+    "  route FILE [--doomdir DIR]      print the routing of FILE\n"
+    "  effective FILE [--doomdir DIR]  print the routing without comments and overridden commands\n"
+    "  dmflags VALUE                   print the dmflags number and the flags it sets\n"
+    "  dmflags2 VALUE                  print the dmflags2 number and the flags it sets\n"
+    "  --help                          print this text\n"
+    "  --version                       print the version\n"
+    "DIR is the DOOM directory against which relative exec paths are resolved; without it,\n"
+    "the doomdir of vsl.ini beside this program, else the folder of FILE.\n";
+inline constexpr std::string_view CliOtherBits = "other bits: ";
+
 // DmFlags dialog.
 inline constexpr std::string_view CaptionDmFlags = "DmFlags";
 inline constexpr std::string_view CaptionDmFlags2 = "DmFlags2";
