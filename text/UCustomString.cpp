@@ -2,6 +2,10 @@
 #include "text/UCustomString.h"
 
 #include <algorithm>
+#include <unordered_set>
+
+#include "settings/UIni.h"
+#include "text/UParse.h"
 
 int LineCount(std::string_view text) {
   return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
@@ -102,4 +106,73 @@ std::string FolderPart(std::string_view path) {
   const size_t last = path.find_last_of("\\/:");
   if (last == std::string_view::npos) return {};
   return std::string(path.substr(0, last + 1));
+}
+
+std::string AbsoluteCfgPath(std::string_view path) {
+  if (path.empty() || IsPathSeparator(path.front()) || path.find(':') != std::string_view::npos)
+    return std::string(path);
+  std::string result = GlobalIni.DoomDir;
+  result += path;
+  return result;
+}
+
+namespace {
+
+bool IsCommentWord(std::string_view command) { return command.substr(0, 2) == "//"; }
+
+// The key under which DeleteDoubles compares a line: its command word, except that for a
+// line "set NAME ..." it is NAME (ended by a space, a double quote or the end of the line),
+// because the server treats "set hostname x" and "hostname x" as the same setting.
+std::string_view DoublesKey(std::string_view line, std::string_view command) {
+  if (command != "set") return command;
+  size_t p = static_cast<size_t>(command.data() - line.data()) + command.size();
+  p = std::min(line.find_first_not_of(' ', p), line.size());
+  const size_t end = std::min(line.find_first_of(" \"", p), line.size());
+  return end == p ? command : line.substr(p, end - p);
+}
+
+// Lines that each add an entry (map rotation, cvar overrides) instead of setting a value.
+bool NeverDropped(std::string_view command) {
+  return IsCommentWord(command) || command == "addmap" || command == "add_cvaroverride";
+}
+
+}  // namespace
+
+std::string DeleteComments(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (const std::string_view line : SplitLines(text))
+    if (!IsCommentWord(CommandView(line))) AppendLine(result, line);
+  return result;
+}
+
+// Walks from the last line up, keeping a line when no kept line has its key. As long as
+// nothing is kept, the empty result counts as one empty line, so lines with an empty command
+// word after the last non-empty one are dropped ("a 1", "   " gives "a 1").
+std::string DeleteDoubles(std::string_view text) {
+  const std::vector<std::string_view> lines = SplitLines(text);
+  std::vector<char> keep(lines.size(), 0);
+  std::unordered_set<std::string_view> keys;
+  bool anyKept = false;
+  size_t size = 0;
+  for (size_t i = lines.size(); i-- > 0;) {
+    const std::string_view command = CommandView(lines[i]);
+    const std::string_view key = DoublesKey(lines[i], command);
+    const bool overridden = anyKept ? keys.count(key) > 0 : key.empty();
+    if (overridden && !NeverDropped(command)) continue;
+    keep[i] = 1;
+    keys.insert(key);
+    anyKept = true;
+    size += lines[i].size() + 2;
+  }
+  std::string result;
+  result.reserve(size);
+  bool first = true;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!keep[i]) continue;
+    if (!first) result += "\r\n";
+    result += lines[i];
+    first = false;
+  }
+  return result;
 }

@@ -31,3 +31,15 @@ std::string UniformLineEnds(std::string_view text);
 std::string FolderPart(std::string_view path);
 // Does the path separate folders at this character (backslash or slash)?
 bool IsPathSeparator(char c);
+
+// The path unchanged when it is absolute (it begins with a backslash or a slash, or holds a
+// colon anywhere); otherwise GlobalIni.DoomDir followed directly by it. Empty stays empty.
+std::string AbsoluteCfgPath(std::string_view path);
+
+// The text without its comment lines (those whose command word begins with "//").
+std::string DeleteComments(std::string_view text);
+
+// The text without the lines that a later line with the same key overrides; comments and
+// "addmap" / "add_cvaroverride" lines always stay. A line's key is its command word, or for
+// "set NAME ..." the variable's name, so "set hostname" and "hostname" are one setting.
+std::string DeleteDoubles(std::string_view text);

@@ -1,0 +1,128 @@
+// The subcommands of vostrel-cli on top of the core: route, effective, dmflags, dmflags2.
+#include "cli/UCli.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string_view>
+
+#include "route/URouteCfg.h"
+#include "settings/UIni.h"
+#include "text/UConst.h"
+#include "text/UCustomString.h"
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitRoutingError = 1;
+constexpr int ExitUsage = 2;
+
+#ifdef _WIN32
+constexpr char NativeSeparator = '\\';
+#else
+constexpr char NativeSeparator = '/';
+#endif
+
+int UsageError(std::ostream& err) {
+  err << Const::CliUsage;
+  return ExitUsage;
+}
+
+std::optional<std::string> ReadFileBytes(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// The DOOM directory: the one given, with a separator added when it ends with none; else
+// the one "vsl.ini" beside the program sets; else the folder of the configuration.
+std::string DoomDirFor(const std::optional<std::string>& given, const std::string& file) {
+  if (given) {
+    std::string dir = *given;
+    if (!IsPathSeparator(dir.back())) dir += NativeSeparator;
+    return dir;
+  }
+  GlobalIni.ReadSettingsFile();
+  if (GlobalIni.DoomDir != Unset && !GlobalIni.DoomDir.empty()) return GlobalIni.DoomDir;
+  return FolderPart(file);
+}
+
+// Each line of a CR LF text followed by a newline, written at once.
+void WriteLines(std::ostream& out, std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size() + 1);
+  size_t start = 0;
+  for (size_t crlf = text.find("\r\n"); crlf != std::string_view::npos;
+       crlf = text.find("\r\n", start)) {
+    lines.append(text.substr(start, crlf - start)).push_back('\n');
+    start = crlf + 2;
+  }
+  lines.append(text.substr(start)).push_back('\n');
+  out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+}
+
+// route / effective FILE [--doomdir DIR], options before or after FILE.
+int RunRouting(const std::vector<std::string>& args, bool effective, std::ostream& out,
+               std::ostream& err) {
+  std::optional<std::string> file;
+  std::optional<std::string> doomDir;
+  bool optionsEnded = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && arg == "--doomdir") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err);
+      doomDir = args[++i];
+    } else if (!optionsEnded && arg.rfind("--doomdir=", 0) == 0) {
+      doomDir = arg.substr(10);
+      if (doomDir->empty()) return UsageError(err);
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      return UsageError(err);
+    } else if (file) {
+      return UsageError(err);
+    } else {
+      file = arg;
+    }
+  }
+  if (!file) return UsageError(err);
+
+  const std::optional<std::string> bytes = ReadFileBytes(*file);
+  if (!bytes) {
+    err << Const::MsgFileNotFound << *file << '\n';
+    return ExitUsage;
+  }
+  GlobalIni.DoomDir = DoomDirFor(doomDir, *file);
+  TRouting routing = BuildRoutingReport(UniformLineEnds(*bytes), *file);
+  if (effective) {
+    std::string withoutComments = DeleteComments(routing.Text);
+    routing.Text.clear();
+    routing.Text.shrink_to_fit();
+    routing.Text = DeleteDoubles(withoutComments);
+  }
+  WriteLines(out, routing.Text);
+  return routing.ErrorWritten ? ExitRoutingError : ExitOk;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return UsageError(err);
+  const std::string& command = args[0];
+  if (command == "--help" && args.size() == 1) {
+    out << Const::CliUsage;
+    return ExitOk;
+  }
+  if (command == "--version" && args.size() == 1) {
+    out << Const::AppTitle << '\n';
+    return ExitOk;
+  }
+  if (command == "route" || command == "effective")
+    return RunRouting(args, command == "effective", out, err);
+  return UsageError(err);
+}

@@ -1,0 +1,47 @@
+// The routing: a configuration with every "exec" line replaced, recursively, by the file it
+// names, each file under a header "[name]" and indented two spaces per level of inclusion.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Files nested deeper than this many levels (the configuration itself is level 1) show only
+// their header and "[ERROR: Too many recursions!]".
+inline constexpr int MaxRouteDepth = 16;
+
+// A routing that would grow past this size ends with "[ERROR: Routing too large!]" instead,
+// so that a file executing itself several times cannot exhaust memory.
+inline constexpr size_t MaxRoutingSize = size_t{64} << 20;
+
+class TRouteBuilder {
+ public:
+  explicit TRouteBuilder(size_t limit = MaxRoutingSize) : Limit(limit) {}
+
+  // Appends the block of one file at a depth: its header, then its lines, each "exec" line
+  // replaced by the block of the file it names one level deeper. A text's lines end at
+  // CR LF, a lone CR or a lone LF, as when the editor loads a file.
+  void RouteFile(int depth, std::string_view text, std::string_view name);
+  // Appends a non-empty line, indented for its depth; false when nothing was added.
+  bool AddRouteLine(std::string_view line, int depth);
+
+  std::string Output;         // the routing so far, lines joined by CR LF
+  bool ErrorWritten = false;  // an error line (not found, file error, recursion, size) was added
+  bool Stopped = false;       // the size limit was reached; nothing more is added
+
+ private:
+  void RouteInclude(int depth, std::string_view argument);
+
+  size_t Limit;
+};
+
+// The routing of a configuration text whose top header names fileName.
+std::string BuildRouting(std::string_view text, std::string_view fileName);
+
+// The same, telling also whether the routing holds an error line of its own.
+struct TRouting {
+  std::string Text;
+  bool ErrorWritten = false;
+};
+TRouting BuildRoutingReport(std::string_view text, std::string_view fileName,
+                            size_t limit = MaxRoutingSize);
