@@ -53,6 +53,7 @@ inline constexpr std::string_view TitleOpenCfg = "Select ZDaemon Server Configur
 inline constexpr std::string_view TitleSaveCfg = "Save Server Configuration as...";
 inline constexpr std::string_view FilterCfg = "DOOM Server Configurations (*.cfg)|*.cfg";
 inline constexpr std::string_view NoName = "noname.cfg";
+inline constexpr std::string_view MsgReadOnlyFile = "\rThe file is read-only. Choose another name.";
 
 // Files and settings.
 inline constexpr std::string_view MarkerNotFound = "[ERROR: File not found! - ";
