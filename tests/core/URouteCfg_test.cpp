@@ -1,0 +1,166 @@
+// The route builder on real include trees in a temporary DOOM directory.
+#include "route/URouteCfg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/UIni.h"
+#include "support/TempDir.h"
+#include "text/UCustomString.h"
+
+namespace {
+
+// A temporary DOOM directory installed in GlobalIni for the length of a test.
+class RouteTest : public ::testing::Test {
+ protected:
+  RouteTest() : savedDoomDir(GlobalIni.DoomDir) { GlobalIni.DoomDir = Doom.Dir(); }
+  ~RouteTest() override { GlobalIni.DoomDir = savedDoomDir; }
+
+  std::string D(const std::string& name) const { return Doom.Path(name); }
+
+  TTempDir Doom;
+
+ private:
+  std::string savedDoomDir;
+};
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
+  return text;
+}
+
+TEST_F(RouteTest, BuildRouting_workedExample_expandsIncludesWithHeadersIndentAndErrors) {
+  Doom.Write("maps.cfg", "map map01\r\nexec \"" + D("extra.cfg") + "\"\r\n");
+  Doom.Write("extra.cfg", "sv_motd \"hi\"\r\n");
+  const std::string editor =
+      "// main server\r\nsv_hostname \"My Server\"\r\nexec maps.cfg\r\n\r\n"
+      "maxplayers 8\r\nexec missing.cfg";
+
+  const TRouting routing = BuildRoutingReport(editor, D("server.cfg"));
+
+  EXPECT_EQ(routing.Text, Join({
+                              "[" + D("server.cfg") + "]",
+                              "// main server",
+                              "sv_hostname \"My Server\"",
+                              "  [" + D("maps.cfg") + "]",
+                              "  map map01",
+                              "    [" + D("extra.cfg") + "]",
+                              "    sv_motd \"hi\"",
+                              "maxplayers 8",
+                              "  [" + D("missing.cfg") + "]",
+                              "  [ERROR: File not found! - " + D("missing.cfg") + "]",
+                          }));
+  EXPECT_TRUE(routing.ErrorWritten);
+  EXPECT_EQ(BuildRouting(editor, D("server.cfg")), routing.Text) << "routing twice differs";
+}
+
+TEST_F(RouteTest, BuildRouting_lineForms_followOnlyExactExecCommands) {
+  Doom.Write("maps.cfg", "map map01\r\n");
+  Doom.Write("My Maps/a b.cfg", "in_sub 1\r\n");
+  Doom.Write("abs.cfg", "absolute 1");
+  const std::string maps = "[" + D("maps.cfg") + "]";
+  struct Case {
+    std::string editor;
+    std::vector<std::string> routing;  // after the top header "[?]"
+  };
+  const std::vector<Case> cases = {
+      {"", {}},
+      {"EXEC maps.cfg\r\n// exec maps.cfg", {"EXEC maps.cfg", "// exec maps.cfg"}},
+      {"  exec maps.cfg", {"  " + maps, "  map map01"}},
+      {"exec maps.cfg // note",
+       {"  [" + D("maps.cfg // note") + "]",
+        "  [ERROR: File not found! - " + D("maps.cfg // note") + "]"}},
+      {"exec \"My Maps/a b.cfg\"", {"  [" + D("My Maps/a b.cfg") + "]", "  in_sub 1"}},
+      {"exec " + D("abs.cfg"), {"  [" + D("abs.cfg") + "]", "  absolute 1"}},
+      {"exec", {"  []", "  [ERROR: File not found! - ]"}},
+      {"exec maps.cfg\r\nexec maps.cfg", {"  " + maps, "  map map01", "  " + maps, "  map map01"}},
+      {"   \r\nx 1", {"   ", "x 1"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected = {"[?]"};
+    expected.insert(expected.end(), c.routing.begin(), c.routing.end());
+    EXPECT_EQ(BuildRouting(c.editor, "?"), Join(expected)) << "editor text: " << c.editor;
+  }
+}
+
+TEST_F(RouteTest, BuildRouting_selfInclude_stopsAtDepthSeventeenWithRecursionError) {
+  Doom.Write("loop.cfg", "exec loop.cfg\r\n");
+  const TRouting routing = BuildRoutingReport("exec loop.cfg", "top.cfg");
+
+  std::vector<std::string> expected = {"[top.cfg]"};
+  for (int depth = 2; depth <= 17; ++depth)
+    expected.push_back(RepeatStr("  ", depth - 1) + "[" + D("loop.cfg") + "]");
+  expected.push_back(RepeatStr("  ", 16) + "[ERROR: Too many recursions!]");
+  EXPECT_EQ(routing.Text, Join(expected));
+  EXPECT_TRUE(routing.ErrorWritten);
+}
+
+TEST_F(RouteTest, BuildRouting_missingFileAtDepthLimit_showsRecursionErrorOnly) {
+  // Fifteen levels of files, then one that does not exist at depth 17.
+  for (int i = 1; i <= 15; ++i)
+    Doom.Write("l" + std::to_string(i) + ".cfg", "exec l" + std::to_string(i + 1) + ".cfg");
+  const std::string routing = BuildRouting("exec l1.cfg", "?");
+  const std::vector<std::string_view> lines = SplitLines(routing);
+  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(lines[16], RepeatStr("  ", 16) + "[" + D("l16.cfg") + "]");
+  EXPECT_EQ(lines[17], RepeatStr("  ", 16) + "[ERROR: Too many recursions!]");
+}
+
+TEST_F(RouteTest, BuildRouting_includedLineEnds_routeLikeTheirCrLfTwin) {
+  const std::string twin = "a 1\r\n\r\nexec b.cfg\r\nc \"x y\"\r\n";
+  Doom.Write("b.cfg", "b 1\r\n");
+  Doom.Write("twin.cfg", twin);
+  const std::string expected = BuildRouting("exec twin.cfg", "?");
+  ASSERT_EQ(expected, Join({"[?]", "  [" + D("twin.cfg") + "]", "  a 1", "    [" + D("b.cfg") + "]",
+                            "    b 1", "  c \"x y\""}));
+  for (const std::string& variant : {std::string("a 1\n\nexec b.cfg\nc \"x y\"\n"),
+                                     std::string("a 1\r\rexec b.cfg\rc \"x y\"\r"),
+                                     std::string("a 1\n\r\nexec b.cfg\rc \"x y\"")}) {
+    Doom.Write("twin.cfg", variant);
+    EXPECT_EQ(BuildRouting("exec twin.cfg", "?"), expected) << "file bytes: " << variant;
+  }
+}
+
+TEST_F(RouteTest, BuildRoutingReport_errorFlag_onlyForErrorLinesOfTheBuilder) {
+  Doom.Write("ok.cfg", "x 1\r\n");
+  EXPECT_FALSE(BuildRoutingReport("exec ok.cfg\r\n// [ERROR: noted]", "?").ErrorWritten);
+  EXPECT_TRUE(BuildRoutingReport("exec nothere.cfg", "?").ErrorWritten);
+}
+
+TEST_F(RouteTest, BuildRoutingReport_sizeLimit_cutsAfterTheLastLineThatFits) {
+  Doom.Write("inc.cfg", "abc\r\ndef\r\n");
+  const std::string full = BuildRouting("exec inc.cfg\r\nlast", "?");
+  const std::string header = "[?]\r\n  [" + D("inc.cfg") + "]";
+  ASSERT_EQ(full, header + "\r\n  abc\r\n  def\r\nlast");
+
+  // Exactly at the limit nothing changes.
+  EXPECT_EQ(BuildRoutingReport("exec inc.cfg\r\nlast", "?", full.size()).Text, full);
+  EXPECT_FALSE(BuildRoutingReport("exec inc.cfg\r\nlast", "?", full.size()).ErrorWritten);
+
+  // One byte less: "last" does not fit; the error line ends the routing, unindented.
+  const TRouting cut = BuildRoutingReport("exec inc.cfg\r\nlast", "?", full.size() - 1);
+  EXPECT_EQ(cut.Text, header + "\r\n  abc\r\n  def\r\n[ERROR: Routing too large!]");
+  EXPECT_TRUE(cut.ErrorWritten);
+
+  // A cut inside the included file: nothing of the including file follows either.
+  EXPECT_EQ(BuildRoutingReport("exec inc.cfg\r\nlast", "?", header.size() + 7).Text,
+            header + "\r\n  abc\r\n[ERROR: Routing too large!]");
+}
+
+TEST_F(RouteTest, BuildRouting_includeBomb_endsAt64MiBWithSizeError) {
+  // Executing itself three times would give 3^15 copies; the limit stops it at 64 MiB.
+  Doom.Write("bomb.cfg", "// " + std::string(4000, 'x') +
+                             "\r\nexec bomb.cfg\r\nexec bomb.cfg\r\nexec bomb.cfg\r\n");
+  const TRouting routing = BuildRoutingReport("exec bomb.cfg", "?");
+  const std::string tail = "\r\n[ERROR: Routing too large!]";
+  ASSERT_GT(routing.Text.size(), tail.size());
+  EXPECT_EQ(routing.Text.substr(routing.Text.size() - tail.size()), tail);
+  EXPECT_LE(routing.Text.size() - tail.size(), MaxRoutingSize);
+  EXPECT_GT(routing.Text.size(), MaxRoutingSize - 4100);
+  EXPECT_TRUE(routing.ErrorWritten);
+}
+
+}  // namespace
