@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "route/URouteCfg.h"
-#include "settings/UIni.h"
-#include "support/TempDir.h"
+#include "support/TempDoomDir.h"
 #include "text/UCustomString.h"
 #include "text/UParse.h"
 
@@ -15,20 +14,8 @@ namespace {
 
 class DoomDirTest : public ::testing::Test {
  protected:
-  DoomDirTest() : savedDoomDir(GlobalIni.DoomDir) { GlobalIni.DoomDir = Doom.Dir(); }
-  ~DoomDirTest() override { GlobalIni.DoomDir = savedDoomDir; }
-
-  TTempDir Doom;
-
- private:
-  std::string savedDoomDir;
+  TTempDoomDir Doom;
 };
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
-  return text;
-}
 
 TEST_F(DoomDirTest, AbsoluteCfgPath_joinsOnlyRelativePathsOntoTheDoomDir) {
   const std::string doom = Doom.Dir();
@@ -58,11 +45,11 @@ TEST_F(DoomDirTest, Filters_workedExample_leaveTheEffectiveConfiguration) {
       "maxplayers 8",                      "  [" + Doom.Path("maps.cfg") + "]",
       "  // maps",                         "  maxplayers 16", "  map map01",
       "sv_hostname \"My Server\"",         "// end"};
-  ASSERT_EQ(routing, Join(lines));
+  ASSERT_EQ(routing, JoinCrLf(lines));
   auto pick = [&](std::vector<int> numbers) {
     std::vector<std::string> picked;
     for (int n : numbers) picked.push_back(lines[n - 1]);
-    return Join(picked);
+    return JoinCrLf(picked);
   };
   EXPECT_EQ(DeleteComments(routing), pick({1, 3, 4, 5, 7, 8, 9}));
   EXPECT_EQ(DeleteDoubles(routing), pick({1, 2, 5, 6, 7, 8, 9, 10}));
@@ -96,9 +83,9 @@ TEST(Filters, caseTable) {
        {"x 1", "[C:\\ZD\\my other.cfg]"}},
   };
   for (const FilterCase& c : cases) {
-    const std::string text = Join(c.input);
-    EXPECT_EQ(DeleteComments(text), Join(c.withoutComments)) << "DeleteComments of " << text;
-    EXPECT_EQ(DeleteDoubles(text), Join(c.withoutDoubles)) << "DeleteDoubles of " << text;
+    const std::string text = JoinCrLf(c.input);
+    EXPECT_EQ(DeleteComments(text), JoinCrLf(c.withoutComments)) << "DeleteComments of " << text;
+    EXPECT_EQ(DeleteDoubles(text), JoinCrLf(c.withoutDoubles)) << "DeleteDoubles of " << text;
   }
 }
 
@@ -119,7 +106,7 @@ TEST(Filters, DeleteDoubles_setAddmapAndOverrides_followTheServersMeaning) {
        {"add_cvaroverride a 1", "add_cvaroverride a 1", "Addmap y"}},
   };
   for (const auto& [input, expected] : cases)
-    EXPECT_EQ(DeleteDoubles(Join(input)), Join(expected)) << Join(input);
+    EXPECT_EQ(DeleteDoubles(JoinCrLf(input)), JoinCrLf(expected)) << JoinCrLf(input);
 }
 
 // The filters taken literally: LineAt walks and a comparison with every retained line.

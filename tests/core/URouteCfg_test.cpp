@@ -6,31 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "settings/UIni.h"
-#include "support/TempDir.h"
+#include "support/TempDoomDir.h"
 #include "text/UCustomString.h"
 
 namespace {
 
-// A temporary DOOM directory installed in GlobalIni for the length of a test.
 class RouteTest : public ::testing::Test {
  protected:
-  RouteTest() : savedDoomDir(GlobalIni.DoomDir) { GlobalIni.DoomDir = Doom.Dir(); }
-  ~RouteTest() override { GlobalIni.DoomDir = savedDoomDir; }
-
   std::string D(const std::string& name) const { return Doom.Path(name); }
 
-  TTempDir Doom;
-
- private:
-  std::string savedDoomDir;
+  TTempDoomDir Doom;
 };
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
-  return text;
-}
 
 TEST_F(RouteTest, BuildRouting_workedExample_expandsIncludesWithHeadersIndentAndErrors) {
   Doom.Write("maps.cfg", "map map01\r\nexec \"" + D("extra.cfg") + "\"\r\n");
@@ -41,7 +27,7 @@ TEST_F(RouteTest, BuildRouting_workedExample_expandsIncludesWithHeadersIndentAnd
 
   const TRouting routing = BuildRoutingReport(editor, D("server.cfg"));
 
-  EXPECT_EQ(routing.Text, Join({
+  EXPECT_EQ(routing.Text, JoinCrLf({
                               "[" + D("server.cfg") + "]",
                               "// main server",
                               "sv_hostname \"My Server\"",
@@ -82,7 +68,7 @@ TEST_F(RouteTest, BuildRouting_lineForms_followOnlyExactExecCommands) {
   for (const Case& c : cases) {
     std::vector<std::string> expected = {"[?]"};
     expected.insert(expected.end(), c.routing.begin(), c.routing.end());
-    EXPECT_EQ(BuildRouting(c.editor, "?"), Join(expected)) << "editor text: " << c.editor;
+    EXPECT_EQ(BuildRouting(c.editor, "?"), JoinCrLf(expected)) << "editor text: " << c.editor;
   }
 }
 
@@ -94,7 +80,7 @@ TEST_F(RouteTest, BuildRouting_selfInclude_stopsAtDepthSeventeenWithRecursionErr
   for (int depth = 2; depth <= 17; ++depth)
     expected.push_back(RepeatStr("  ", depth - 1) + "[" + D("loop.cfg") + "]");
   expected.push_back(RepeatStr("  ", 16) + "[ERROR: Too many recursions!]");
-  EXPECT_EQ(routing.Text, Join(expected));
+  EXPECT_EQ(routing.Text, JoinCrLf(expected));
   EXPECT_TRUE(routing.ErrorWritten);
 }
 
@@ -114,7 +100,7 @@ TEST_F(RouteTest, BuildRouting_includedLineEnds_routeLikeTheirCrLfTwin) {
   Doom.Write("b.cfg", "b 1\r\n");
   Doom.Write("twin.cfg", twin);
   const std::string expected = BuildRouting("exec twin.cfg", "?");
-  ASSERT_EQ(expected, Join({"[?]", "  [" + D("twin.cfg") + "]", "  a 1", "    [" + D("b.cfg") + "]",
+  ASSERT_EQ(expected, JoinCrLf({"[?]", "  [" + D("twin.cfg") + "]", "  a 1", "    [" + D("b.cfg") + "]",
                             "    b 1", "  c \"x y\""}));
   for (const std::string& variant : {std::string("a 1\n\nexec b.cfg\nc \"x y\"\n"),
                                      std::string("a 1\r\rexec b.cfg\rc \"x y\"\r"),
