@@ -1,0 +1,149 @@
+// vostrel-cli as a shell runs it: its output, its error stream and its exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include "support/TempDir.h"
+#include "text/UConst.h"
+
+namespace {
+
+struct TRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string Quoted(const std::string& arg) {
+  std::string quoted = "'";
+  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  TRun Run(const std::vector<std::string>& args, const std::string& exe = VOSTREL_CLI) {
+    std::string command = Quoted(exe);
+    for (const std::string& arg : args) command += " " + Quoted(arg);
+    command += " >" + Quoted(Out.Path("out")) + " 2>" + Quoted(Out.Path("err"));
+    TRun run;
+    const int raw = std::system(command.c_str());
+#ifdef _WIN32
+    run.Status = raw;
+#else
+    run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+    run.Out = TTempDir::Read(Out.Path("out"));
+    run.Err = TTempDir::Read(Out.Path("err"));
+    return run;
+  }
+
+  // The filters' example: a configuration that includes maps.cfg by a relative path.
+  void WriteExample(const TTempDir& dir) const {
+    dir.Write("server.cfg",
+              "// defaults\nsv_hostname \"Old\"\nmaxplayers 8\nexec maps.cfg\n"
+              "sv_hostname \"My Server\"\n// end\n");
+    dir.Write("maps.cfg", "// maps\r\nmaxplayers 16\r\nmap map01\r\n");
+  }
+
+  TTempDir Doom;
+  TTempDir Out;
+};
+
+TEST_F(CliTest, Route_printsEachLineWithNewlineAndResolvesAgainstDoomDir) {
+  WriteExample(Doom);
+  Doom.Write("server.cfg", TTempDir::Read(Doom.Path("server.cfg")) + "exec missing.cfg");
+  std::string dir = Doom.Dir();
+  dir.pop_back();  // the separator is added when DIR ends without one
+
+  const TRun run = Run({"route", Doom.Path("server.cfg"), "--doomdir", dir});
+
+  EXPECT_EQ(run.Out, "[" + Doom.Path("server.cfg") + "]\n// defaults\nsv_hostname \"Old\"\n" +
+                         "maxplayers 8\n  [" + Doom.Path("maps.cfg") + "]\n  // maps\n" +
+                         "  maxplayers 16\n  map map01\nsv_hostname \"My Server\"\n// end\n" +
+                         "  [" + Doom.Path("missing.cfg") + "]\n  [ERROR: File not found! - " +
+                         Doom.Path("missing.cfg") + "]\n");
+  EXPECT_EQ(run.Status, 1) << "an error line was written";
+  EXPECT_EQ(run.Err, "");
+}
+
+TEST_F(CliTest, Effective_routesThenDropsCommentsAndOverriddenCommands) {
+  WriteExample(Doom);
+  const TRun run = Run({"effective", "--doomdir=" + Doom.Dir(), Doom.Path("server.cfg")});
+  EXPECT_EQ(run.Out, "[" + Doom.Path("server.cfg") + "]\n  [" + Doom.Path("maps.cfg") +
+                         "]\n  maxplayers 16\n  map map01\nsv_hostname \"My Server\"\n");
+  EXPECT_EQ(run.Status, 0);
+}
+
+TEST_F(CliTest, Route_withoutDoomDir_usesVslIniBesideTheProgramElseTheFilesFolder) {
+  WriteExample(Doom);
+  TTempDir bin;
+  TTempDir elsewhere;
+  elsewhere.Write("maps.cfg", "from_ini 1\n");
+  const std::string exe = bin.Path("vostrel-cli");
+  std::filesystem::copy_file(VOSTREL_CLI, exe);
+
+  const std::string fromFolder = Run({"route", Doom.Path("server.cfg")}, exe).Out;
+  EXPECT_NE(fromFolder.find("  [" + Doom.Path("maps.cfg") + "]\n  // maps\n"), std::string::npos)
+      << fromFolder;
+
+  bin.Write("vsl.ini", "doomdir \"" + elsewhere.Dir() + "\"\r\nservexe \"zserv\"\r\n");
+  const TRun fromIni = Run({"route", Doom.Path("server.cfg")}, exe);
+  EXPECT_NE(fromIni.Out.find("  [" + elsewhere.Path("maps.cfg") + "]\n  from_ini 1\n"),
+            std::string::npos)
+      << fromIni.Out;
+  EXPECT_EQ(fromIni.Status, 0);
+  EXPECT_EQ(fromIni.Err, "") << "reading vsl.ini asks nothing";
+}
+
+TEST_F(CliTest, Route_topHeaderNamesTheFileAsGiven_andItsLineEndsAreMadeUniform) {
+  Doom.Write("top.cfg", "a 1\rb 2\n\nc 3");
+  const TRun run = Run({"route", Doom.Path("./top.cfg")});
+  EXPECT_EQ(run.Out, "[" + Doom.Path("./top.cfg") + "]\na 1\nb 2\nc 3\n");
+  EXPECT_EQ(run.Status, 0);
+}
+
+TEST_F(CliTest, ExitStatusAndStreams_forEachKindOfCall) {
+  Doom.Write("loop.cfg", "exec loop.cfg");
+  Doom.Write("ok.cfg", "x 1");
+  const std::string usage(Const::CliUsage);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // "*" when only the status and the error stream matter
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"--version"}, 0, "Vostrel V1.2\n", ""},
+      {{"--help"}, 0, usage, ""},
+      {{}, 2, "", usage},
+      {{"frobnicate"}, 2, "", usage},
+      {{"--verbose"}, 2, "", usage},
+      {{"route"}, 2, "", usage},
+      {{"route", Doom.Path("ok.cfg"), "--frob"}, 2, "", usage},
+      {{"route", Doom.Path("ok.cfg"), Doom.Path("ok.cfg")}, 2, "", usage},
+      {{"route", Doom.Path("ok.cfg"), "--doomdir"}, 2, "", usage},
+      {{"effective", "no such.cfg"}, 2, "", "ERROR: File not found! - no such.cfg\n"},
+      {{"route", Doom.Dir()}, 2, "", "ERROR: File not found! - " + Doom.Dir() + "\n"},
+      {{"route", Doom.Path("ok.cfg")}, 0, "[" + Doom.Path("ok.cfg") + "]\nx 1\n", ""},
+      {{"effective", Doom.Path("loop.cfg"), "--doomdir", Doom.Dir()}, 1, "*", ""},
+  };
+  for (const Case& c : cases) {
+    const TRun run = Run(c.args);
+    std::string call;
+    for (const std::string& arg : c.args) call += arg + " ";
+    EXPECT_EQ(run.Status, c.status) << call;
+    if (c.out != "*") {
+      EXPECT_EQ(run.Out, c.out) << call;
+    }
+    EXPECT_EQ(run.Err, c.err) << call;
+  }
+}
+
+}  // namespace
