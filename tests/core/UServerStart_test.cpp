@@ -1,0 +1,144 @@
+// The server start for real: a fake server script records its arguments and directory.
+#include "run/UServerStart.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "text/UConst.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+// Writes every argument NUL-terminated, then its directory and its parent's id, each in a
+// file that appears whole (written aside, then renamed).
+constexpr std::string_view FakeServer =
+    "#!/bin/sh\n"
+    "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > args.tmp && mv args.tmp args\n"
+    "pwd -P > cwd.tmp && mv cwd.tmp cwd\n"
+    "echo $PPID > ppid.tmp && mv ppid.tmp ppid\n";
+
+std::string InstallServer(const TTempDir& doom, std::string_view name, std::string_view body,
+                          std::filesystem::perms perms) {
+  const std::string path = doom.Write(name, body);
+  std::filesystem::permissions(path, perms);
+  return path;
+}
+
+// Waits until the detached server has written its file (it runs on its own).
+std::string AwaitFile(const std::string& path) {
+  for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return TTempDir::Read(path);
+}
+
+Words RecordedArgs(const TTempDir& doom) {
+  const std::string bytes = AwaitFile(doom.Path("args"));
+  Words args;
+  for (size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+    args.push_back(bytes.substr(start, end - start));
+  return args;
+}
+
+constexpr auto Executable = std::filesystem::perms::owner_all;
+
+}  // namespace
+
+TEST(StartServer, runsTheFileInTheDoomDirWithTheArgumentVector) {
+  struct Case {
+    std::string name;
+    TRunChoices choices;
+    Words args;
+  };
+  const std::vector<Case> cases = {
+      {"nothing checked", {{}, {}, {}, "/cfg/a.cfg"}, {"+exec", "/cfg/a.cfg"}},
+      {"one of each", {{"L"}, {"A"}, {"W"}, "F"}, {"L", "A", "+exec", "F", "-file", "W", "A", "L"}},
+      {"two PWADs", {{}, {}, {"W1", "W2"}, "F"}, {"+exec", "F", "-file", "W1", "-file", "W2"}},
+      {"empty line", {{""}, {}, {}, "F"}, {"+exec", "F"}},
+      {"path with spaces", {{}, {}, {}, "/my configs/a b.cfg"}, {"+exec", "/my configs/a b.cfg"}},
+  };
+  for (const Case& c : cases) {
+    TTempDir doom;
+    InstallServer(doom, "zserv", FakeServer, Executable);
+    EXPECT_EQ(StartServer(doom.Dir(), "zserv", c.choices), RunStarted) << c.name;
+    EXPECT_EQ(RecordedArgs(doom), c.args) << c.name;
+    EXPECT_EQ(AwaitFile(doom.Path("cwd")), std::filesystem::canonical(doom.Root).string() + "\n")
+        << c.name;
+  }
+}
+
+TEST(StartServer, serverIsDetachedAndLeavesNoChildBehind) {
+  TTempDir doom;
+  InstallServer(doom, "zserv", FakeServer, Executable);
+  ASSERT_EQ(StartServer(doom.Dir(), "zserv", {{}, {}, {}, "a.cfg"}), RunStarted);
+  EXPECT_NE(std::stol(AwaitFile(doom.Path("ppid"))), static_cast<long>(getpid()));
+  int status = 0;
+  EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(StartServer, relativeDoomDirAndServerInASubfolder) {
+  TTempDir doom;
+  InstallServer(doom, "bin/zserv", FakeServer, Executable);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(doom.Root.parent_path());
+  const std::string relative = doom.Root.filename().string() + "/";
+  const int result = StartServer(relative, "bin/zserv", {{}, {}, {}, "a.cfg"});
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(result, RunStarted);
+  EXPECT_EQ(RecordedArgs(doom), (Words{"+exec", "a.cfg"}));
+}
+
+TEST(StartServer, failuresGiveTheResultOfTheirCause) {
+  TTempDir doom;
+  InstallServer(doom, "noexec", FakeServer, std::filesystem::perms::owner_read);
+  InstallServer(doom, "garbage", "not a program\n", Executable);
+  std::filesystem::create_directories(doom.Path("folder"));
+  const TRunChoices choices{{}, {}, {}, "a.cfg"};
+  struct Case {
+    std::string dir;
+    std::string exe;
+    int result;
+    std::string_view message;
+  };
+  const std::vector<Case> cases = {
+      {doom.Dir(), "missing", RunFileNotFound, Const::MsgRunNotFound},
+      {doom.Path("gone/"), "zserv", RunPathNotFound, Const::MsgRunPathNotFound},
+      {doom.Dir(), "noexec", RunAccessDenied, Const::MsgRunAccessDenied},
+      {doom.Dir(), "folder", RunAccessDenied, Const::MsgRunAccessDenied},
+      {doom.Dir(), "garbage", RunBadFormat, Const::MsgRunBadFormat},
+      {doom.Dir(), "?", RunFileNotFound, Const::MsgRunNotFound},
+  };
+  for (const Case& c : cases) {
+    const int result = StartServer(c.dir, c.exe, choices);
+    EXPECT_EQ(result, c.result) << c.exe;
+    EXPECT_EQ(RunResultMessage(result), c.message) << c.exe;
+  }
+  // A PATH search would find this; the start never searches.
+  EXPECT_EQ(StartServer(doom.Dir(), "sh", choices), RunFileNotFound);
+}
+
+TEST(RunResultMessage, namesTheShellsFailuresOnly) {
+  const std::vector<std::pair<int, std::string_view>> table = {{0, Const::MsgRunOutOfResources},
+                                                               {2, Const::MsgRunNotFound},
+                                                               {3, Const::MsgRunPathNotFound},
+                                                               {5, Const::MsgRunAccessDenied},
+                                                               {8, Const::MsgRunOom},
+                                                               {11, Const::MsgRunBadFormat},
+                                                               {26, Const::MsgRunShare},
+                                                               {27, Const::MsgRunAssocIncomplete},
+                                                               {31, Const::MsgRunNoAssoc},
+                                                               {32, Const::MsgRunDllNotFound}};
+  for (const auto& [result, message] : table) EXPECT_EQ(RunResultMessage(result), message);
+  for (const int silent : {1, 28, 29, 30, 33, 42, RunOtherFailure, RunStarted})
+    EXPECT_EQ(RunResultMessage(silent), "") << silent;
+}
