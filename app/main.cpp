@@ -1,11 +1,44 @@
-// Placeholder entry of the editor until the main window is built.
+// The editor's entry: the settings object first, then the application, the Qt user seam and
+// the five windows, each created once, in the order the main window relies on.
 #include <QApplication>
-#include <QMainWindow>
+#include <QIcon>
+
+#include "app/UFmAbout.h"
+#include "app/UFmMain.h"
+#include "app/UQtText.h"
+#include "app/UQtUser.h"
+#include "dmflags/UFmDmFlags.h"
+#include "run/UFmRun.h"
+#include "settings/UFmProp.h"
+#include "settings/UIni.h"
+#include "text/UConst.h"
 
 int main(int argc, char** argv) {
+  // GlobalIni already exists here, with every path setting "?"; it is read at first activation.
   QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Vostrel");
-  window.show();
-  return app.exec();
+  // The application name is the title of the program; the display name stays unset so that
+  // Qt appends nothing to the main window's caption.
+  QApplication::setApplicationName(Qs(Const::AppTitle));
+  QApplication::setWindowIcon(QIcon(ProgramIcon));
+  InstallKeyLabels();
+  TQtUser user;
+  SetGui(&user);
+
+  // The first argument names a file to load; Qt has removed its own options from argv.
+  const std::string startFile = argc > 1 ? std::string(argv[1]) : std::string();
+  TFmMain fmMain(startFile);
+  FmMain = &fmMain;
+  TFmDmFlags fmDmFlags;
+  FmDmFlags = &fmDmFlags;
+  TFmAbout fmAbout;
+  FmAbout = &fmAbout;
+  TFmProp fmProp;
+  FmProp = &fmProp;
+  TFmRun fmRun;
+  FmRun = &fmRun;
+
+  fmMain.show();
+  const int result = app.exec();
+  SetGui(nullptr);
+  return result;
 }

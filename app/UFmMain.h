@@ -1,0 +1,117 @@
+// TFmMain: the main window with the routing pane above the editor pane, the menu, the
+// document state and the document, route, flags and run commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QMainWindow>
+
+#include "app/UQtText.h"
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QWidget;
+
+class TFmMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Creates the window hidden (FormCreate); loads startFile into the editor when not empty.
+  explicit TFmMain(const std::string& startFile = {});
+
+  // The document: the file the editor text belongs to ("?" for none) and unsaved changes.
+  std::string FileName = "?";
+  bool Modified = false;
+  // True once a close request has been allowed; no command opens a window after that.
+  bool Closing = false;
+
+  // Window operations.
+  void InitWindow();
+  void LoadFile(const std::string& path);
+  void ClearAll();
+  void FocusEditor();
+  void MarkModified();
+  void ClearModified();
+  void FitRoutePane();
+  void ShowAbout();
+
+  // Document commands and their gate.
+  bool AskSave();
+  void NewFile();
+  void OpenFile();
+  void SaveFile();
+  void SaveFileAs();
+  void FormCloseQuery(bool& canClose);
+
+  // Settings, routing, flags and launch.
+  void FormActivate();
+  void EditPreferences();
+  void Route();
+  void EditDmFlags(uint8_t kind);
+  void SaveAndRun();
+
+  // Editor and routing text as the core sees them (bytes, CR LF).
+  std::string EditorText() const;
+  std::string RoutingText() const;
+  TTextEncoding DocumentEncoding() const { return Encoding; }
+
+  // Height of the routing pane (PnTop); the window's height with its frame.
+  int RouteHeight() const;
+  void SetRouteHeight(int height);
+  int OverallHeight() const;
+  // True while the routing pane shows the grey-text colour (its text is out of date).
+  bool RouteGrey() const;
+
+  QWidget* PnLeft = nullptr;
+  QWidget* PnTop = nullptr;
+  QWidget* Splitter = nullptr;
+  QWidget* PnBottom = nullptr;
+  QPlainTextEdit* MeRoute = nullptr;
+  QPlainTextEdit* MeEdit = nullptr;
+
+ public slots:
+  // File menu.
+  void MMNewClick();
+  void MMOpenClick();
+  void MMSaveClick();
+  void MMSaveAsClick();
+  void MMPrefClick();
+  void MMAboutClick();
+  void MMQuitClick();
+  // Route menu.
+  void MMRouteClick();
+  void MMDelCommentsClick();
+  void MMDelDoubClick();
+  void MMDelBothClick();
+  // Tools menu.
+  void MMDmFlagsClick();
+  void MMDmFlags2Click();
+  void MMRunClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreatePanes();
+  void CreateMenus();
+  void MeEditChange();
+  void FormResize();
+  // Asks the window to close, once; the close runs FormCloseQuery.
+  void RequestClose();
+  void SetOverallSize(int width, int height);
+  void SetRoutingText(const std::string& bytes);
+  void SetRouteGrey(bool grey);
+
+  TTextEncoding Encoding = TTextEncoding::Utf8;       // of the editor text
+  TTextEncoding RouteEncoding = TTextEncoding::Utf8;  // of the routing pane's text
+  std::string SaveDialogDir;                          // where Save as starts: AppDir
+  bool Grey = true;
+  bool Shown = false;
+  bool Clearing = false;  // ClearAll empties the panes without a change event
+};
+
+extern TFmMain* FmMain;

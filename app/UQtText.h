@@ -1,0 +1,45 @@
+// The one crossing between the core's bytes (CR LF line breaks, a document encoding) and the
+// Qt panes' Unicode text, for texts, caret offsets, paths and message texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+class QPlainTextEdit;
+
+// How a document's bytes become characters: valid UTF-8 as UTF-8, anything else one character
+// per byte (Latin-1). Saving writes a text back in the encoding it was loaded in.
+enum class TTextEncoding { Utf8, Latin1 };
+
+TTextEncoding EncodingOf(std::string_view bytes);
+bool IsValidUtf8(std::string_view bytes);
+
+// Bytes to a pane's text: every CR LF, lone CR and lone LF becomes one pane line break.
+QString ToPane(std::string_view bytes, TTextEncoding encoding);
+// A pane's text to bytes: each line break becomes CR LF. A character that Latin-1 cannot
+// hold is written as "?", as an 8-bit code page would.
+std::string FromPane(const QString& text, TTextEncoding encoding);
+
+// The text of a pane as bytes, and a whole new text for it (undoable when asked).
+std::string PaneBytes(const QPlainTextEdit& pane, TTextEncoding encoding);
+void SetPaneBytes(QPlainTextEdit& pane, std::string_view bytes, TTextEncoding encoding,
+                  bool undoable = false);
+
+// Caret positions. The core counts bytes, each line break as two; the pane counts UTF-16
+// units, each line break as one.
+int32_t CaretOffsetOf(const QString& text, int panePosition, TTextEncoding encoding);
+int PanePositionOf(std::string_view bytes, int32_t offset, TTextEncoding encoding);
+int32_t PaneCaretOffset(const QPlainTextEdit& pane, TTextEncoding encoding);
+void SetPaneCaret(QPlainTextEdit& pane, int32_t offset, TTextEncoding encoding);
+
+// Paths as the file system holds them (bytes) and as Qt shows them.
+QString PathToQt(std::string_view path);
+std::string PathFromQt(const QString& path);
+
+// A message text for a box: its bytes shown by EncodingOf, a lone CR as a line break.
+QString MessageToQt(std::string_view text);
+// A literal text of the program (ASCII/UTF-8).
+QString Qs(std::string_view text);

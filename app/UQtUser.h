@@ -1,0 +1,22 @@
+// The Qt side of the user seam: the plain and typed message boxes, the file dialogs and the
+// modal showing of the program's windows, with the toolkit's German key labels.
+#pragma once
+
+#include <QStringList>
+
+#include "app/UGuiUser.h"
+
+class TQtUser : public TGuiUser {
+ public:
+  void ShowMessage(std::string_view text) override;
+  TModalResult MessageDlg(std::string_view text, TMsgDlgType type, unsigned buttons) override;
+  std::optional<std::string> PromptForFileName(const TFileDialogRequest& request) override;
+  int ExecModal(QDialog& dialog) override;
+};
+
+// Qt name filters for "display|pattern|display|pattern...": each display text, followed by
+// its pattern in parentheses unless the display text already ends with it.
+QStringList NameFilters(std::string_view filter);
+
+// Shortcut labels as the program shows them: "Strg+" for Ctrl, "Umsch+" for Shift.
+void InstallKeyLabels();
