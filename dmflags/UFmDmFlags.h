@@ -1,10 +1,17 @@
-// TFmDmFlags: the modal dialog of check boxes for the dmflags and dmflags2 bit masks.
+// TFmDmFlags: the modal dialog of check boxes for the dmflags and dmflags2 bit masks; it binds
+// its widgets to a TDmFlagsState and leaves every rule to the core.
 #pragma once
 
+#include <QDialog>
 #include <cstdint>
 #include <string>
 
-#include <QDialog>
+#include "dmflags/UDmFlagsEdit.h"
+
+class QFrame;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
 
 class TFmDmFlags : public QDialog {
   Q_OBJECT
@@ -18,6 +25,29 @@ class TFmDmFlags : public QDialog {
   // After OK: the new text (bytes, CR LF) and the caret offset to set.
   std::string ResultText();
   int32_t CaretPos() const;
+
+  // The state the widgets show, for the main window's tests and tools.
+  const TDmFlagsState& State() const { return Flags; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FlagListClick(int item);
+  void EdFlagsKeyUp();
+  void EdFlagsMouseUp();
+  // The edit box's text into the state, and the state back into the widgets.
+  void PullEdit();
+  void PushState();
+
+  QListWidget* FlagList = nullptr;
+  QFrame* Pn = nullptr;
+  QPushButton* BtnOK = nullptr;
+  QPushButton* BtnC = nullptr;
+  QLineEdit* EdFlags = nullptr;
+  TDmFlagsState Flags;
 };
 
 extern TFmDmFlags* FmDmFlags;

@@ -6,52 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/FakeServer.h"
 #include "support/TempDir.h"
 #include "text/UConst.h"
 
-namespace {
-
 using Words = std::vector<std::string>;
-
-// Writes every argument NUL-terminated, then its directory and its parent's id, each in a
-// file that appears whole (written aside, then renamed).
-constexpr std::string_view FakeServer =
-    "#!/bin/sh\n"
-    "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > args.tmp && mv args.tmp args\n"
-    "pwd -P > cwd.tmp && mv cwd.tmp cwd\n"
-    "echo $PPID > ppid.tmp && mv ppid.tmp ppid\n";
-
-std::string InstallServer(const TTempDir& doom, std::string_view name, std::string_view body,
-                          std::filesystem::perms perms) {
-  const std::string path = doom.Write(name, body);
-  std::filesystem::permissions(path, perms);
-  return path;
-}
-
-// Waits until the detached server has written its file (it runs on its own).
-std::string AwaitFile(const std::string& path) {
-  for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return TTempDir::Read(path);
-}
-
-Words RecordedArgs(const TTempDir& doom) {
-  const std::string bytes = AwaitFile(doom.Path("args"));
-  Words args;
-  for (size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
-    args.push_back(bytes.substr(start, end - start));
-  return args;
-}
-
-constexpr auto Executable = std::filesystem::perms::owner_all;
-
-}  // namespace
 
 TEST(StartServer, runsTheFileInTheDoomDirWithTheArgumentVector) {
   struct Case {
@@ -68,7 +31,7 @@ TEST(StartServer, runsTheFileInTheDoomDirWithTheArgumentVector) {
   };
   for (const Case& c : cases) {
     TTempDir doom;
-    InstallServer(doom, "zserv", FakeServer, Executable);
+    InstallServer(doom, "zserv");
     EXPECT_EQ(StartServer(doom.Dir(), "zserv", c.choices), RunStarted) << c.name;
     EXPECT_EQ(RecordedArgs(doom), c.args) << c.name;
     EXPECT_EQ(AwaitFile(doom.Path("cwd")), std::filesystem::canonical(doom.Root).string() + "\n")
@@ -78,7 +41,7 @@ TEST(StartServer, runsTheFileInTheDoomDirWithTheArgumentVector) {
 
 TEST(StartServer, serverIsDetachedAndLeavesNoChildBehind) {
   TTempDir doom;
-  InstallServer(doom, "zserv", FakeServer, Executable);
+  InstallServer(doom, "zserv");
   ASSERT_EQ(StartServer(doom.Dir(), "zserv", {{}, {}, {}, "a.cfg"}), RunStarted);
   EXPECT_NE(std::stol(AwaitFile(doom.Path("ppid"))), static_cast<long>(getpid()));
   int status = 0;
@@ -88,7 +51,7 @@ TEST(StartServer, serverIsDetachedAndLeavesNoChildBehind) {
 
 TEST(StartServer, relativeDoomDirAndServerInASubfolder) {
   TTempDir doom;
-  InstallServer(doom, "bin/zserv", FakeServer, Executable);
+  InstallServer(doom, "bin/zserv");
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(doom.Root.parent_path());
   const std::string relative = doom.Root.filename().string() + "/";
@@ -100,8 +63,8 @@ TEST(StartServer, relativeDoomDirAndServerInASubfolder) {
 
 TEST(StartServer, failuresGiveTheResultOfTheirCause) {
   TTempDir doom;
-  InstallServer(doom, "noexec", FakeServer, std::filesystem::perms::owner_read);
-  InstallServer(doom, "garbage", "not a program\n", Executable);
+  InstallServer(doom, "noexec", FakeServerScript, std::filesystem::perms::owner_read);
+  InstallServer(doom, "garbage", "not a program\n");
   std::filesystem::create_directories(doom.Path("folder"));
   const TRunChoices choices{{}, {}, {}, "a.cfg"};
   struct Case {

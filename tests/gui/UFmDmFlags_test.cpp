@@ -1,0 +1,193 @@
+// The DmFlags dialog driven for real: clicks on labels and in check boxes, typing, OK, Cancel.
+#include "dmflags/UFmDmFlags.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+
+#include "dmflags/UDmFlagsTables.h"
+#include "gui/support/FakeGuiUser.h"
+
+namespace {
+
+class FmDmFlagsTest : public ::testing::Test {
+ protected:
+  FmDmFlagsTest() {
+    Dialog.SetKind(1);
+    Dialog.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+  }
+
+  QListWidget& List() { return *Dialog.findChild<QListWidget*>("FlagList"); }
+  QLineEdit& Box() { return *Dialog.findChild<QLineEdit*>("EdFlags"); }
+  QPushButton& Button(const char* name) { return *Dialog.findChild<QPushButton*>(name); }
+
+  // A point on the item's label, well right of its check box.
+  QPoint OnLabel(int item) {
+    const QRect r = List().visualItemRect(List().item(item));
+    return QPoint(r.left() + r.width() / 2, r.center().y());
+  }
+  // The centre of the item's check box, as the style draws it.
+  QPoint InCheckBox(int item) {
+    QStyleOptionViewItem option;
+    option.initFrom(List().viewport());
+    option.rect = List().visualItemRect(List().item(item));
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = List().item(item)->text();
+    return List()
+        .style()
+        ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &List())
+        .center();
+  }
+  void Click(QPoint at) { QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, at); }
+
+  std::vector<int> Checked() {
+    std::vector<int> items;
+    for (int i = 0; i < List().count(); ++i)
+      if (List().item(i)->checkState() == Qt::Checked) items.push_back(i);
+    return items;
+  }
+
+  TDmFlagsState CoreState() { return Dialog.State(); }
+
+  TFmDmFlags Dialog;
+};
+
+}  // namespace
+
+TEST_F(FmDmFlagsTest, layoutAndKinds) {
+  EXPECT_EQ(Dialog.size(), QSize(412, 289));
+  EXPECT_EQ(Dialog.minimumSize(), Dialog.maximumSize()) << "not resizable";
+  EXPECT_EQ(List().geometry(), QRect(0, 0, 412, 249));
+  EXPECT_EQ(Button("BtnOK").geometry(), QRect(8, 8, 97, 25));
+  EXPECT_EQ(Button("BtnOK").text(), "OK");
+  EXPECT_TRUE(Button("BtnOK").isDefault());
+  EXPECT_EQ(Button("BtnC").geometry(), QRect(112, 8, 97, 25));
+  EXPECT_EQ(Button("BtnC").text(), "Cancel");
+  EXPECT_EQ(Box().geometry(), QRect(304, 8, 97, 21));
+  EXPECT_EQ(Box().maxLength(), 9);
+  // Tab order: the list, OK, Cancel, the number.
+  std::vector<QWidget*> order;
+  for (QWidget* w = &List(); order.size() < 4; w = w->nextInFocusChain())
+    if (w->focusPolicy() & Qt::TabFocus) order.push_back(w);
+  EXPECT_EQ(order, (std::vector<QWidget*>{&List(), &Button("BtnOK"), &Button("BtnC"), &Box()}));
+
+  for (const uint8_t kind : {uint8_t{2}, uint8_t{1}}) {
+    Dialog.SetKind(kind);
+    EXPECT_EQ(Dialog.windowTitle(), kind == 1 ? "DmFlags" : "DmFlags2");
+    const auto labels = FlagLabels(kind);
+    ASSERT_EQ(List().count(), static_cast<int>(labels.size()));
+    for (int i = 0; i < List().count(); ++i)
+      EXPECT_EQ(List().item(i)->text().toStdString(), labels[static_cast<size_t>(i)]);
+    EXPECT_TRUE(Checked().empty());
+  }
+  // All items fit the list without scrolling.
+  EXPECT_LE(List().visualItemRect(List().item(17)).bottom(), List().viewport()->height());
+}
+
+TEST_F(FmDmFlagsTest, everyMouseClickFlipsOneFlagOnce) {
+  Dialog.StartEdit("", 0);
+  EXPECT_EQ(Box().text(), "0");
+  Click(OnLabel(4));
+  EXPECT_EQ(Box().text(), "16");
+  EXPECT_EQ(Checked(), std::vector<int>{4});
+  Click(InCheckBox(4));
+  EXPECT_EQ(Box().text(), "0");
+  EXPECT_TRUE(Checked().empty());
+  Click(InCheckBox(17));
+  Click(OnLabel(0));
+  EXPECT_EQ(Box().text(), "131073");
+  EXPECT_EQ(Checked(), (std::vector<int>{0, 17}));
+  // Clicking the same, already selected item again gives back the earlier number.
+  Click(OnLabel(0));
+  EXPECT_EQ(Box().text(), "131072");
+}
+
+TEST_F(FmDmFlagsTest, typingSetsTheBoxesAndLeavesTheText) {
+  Dialog.StartEdit("", 0);
+  Box().setFocus();
+  Box().selectAll();
+  QTest::keyClicks(&Box(), "12x");
+  EXPECT_EQ(Box().text(), "12x");
+  EXPECT_EQ(Checked(), (std::vector<int>{2, 3}));
+  Click(OnLabel(0));
+  EXPECT_EQ(Box().text(), "13");
+
+  Box().setFocus();
+  Box().selectAll();
+  QTest::keyClicks(&Box(), "1234567890");
+  EXPECT_EQ(Box().text(), "123456789") << "at most 9 characters";
+  Box().setText("-5");  // no key or mouse release yet: the boxes wait
+  EXPECT_EQ(Checked(), (std::vector<int>{0, 2, 4, 8, 10, 11, 14, 15, 16, 17}));
+  QTest::mouseClick(&Box(), Qt::LeftButton);
+  EXPECT_EQ(Checked(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(Box().text(), "-5");
+}
+
+TEST_F(FmDmFlagsTest, spaceFlipsTheCurrentItemAndArrowsOnlyMove) {
+  Dialog.StartEdit("", 0);
+  List().setFocus();
+  List().setCurrentRow(0);
+  QTest::keyClick(&List(), Qt::Key_Down);
+  EXPECT_TRUE(Checked().empty());
+  QTest::keyClick(&List(), Qt::Key_Space);
+  EXPECT_EQ(Box().text(), "2");
+  QTest::keyClick(&List(), Qt::Key_Space);
+  EXPECT_EQ(Box().text(), "0");
+}
+
+TEST_F(FmDmFlagsTest, escapeKeepsTheDialogOpenAndTheCloseBoxCancels) {
+  Dialog.StartEdit("dmflags 5", 0);
+  QTest::keyClick(&List(), Qt::Key_Escape);
+  QTest::keyClick(&Box(), Qt::Key_Escape);
+  EXPECT_TRUE(Dialog.isVisible());
+  Dialog.close();
+  EXPECT_FALSE(Dialog.isVisible());
+  EXPECT_EQ(Dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(FmDmFlagsTest, okWritesTheChecksAndCancelRejects) {
+  TFakeGuiUser gui;
+  const auto press = [](const char* button) {
+    return [button](QDialog& d) {
+      QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton);
+      return d.result();
+    };
+  };
+
+  // Caret on another command's line: a new line above it, with the items clicked.
+  Dialog.SetKind(1);
+  Dialog.StartEdit("alpha 1\r\nbeta 2", 11);
+  Click(OnLabel(2));
+  Click(InCheckBox(10));
+  gui.Modal.push_back(press("BtnOK"));
+  ASSERT_EQ(gui.ExecModal(Dialog), QDialog::Accepted);
+  EXPECT_EQ(Dialog.ResultText(), "alpha 1\r\ndmflags 1028\r\nbeta 2");
+  EXPECT_EQ(Dialog.CaretPos(), 10);
+
+  // What was typed is normalised on OK; bits above the table are written back.
+  Dialog.SetKind(2);
+  Dialog.StartEdit("set dmflags2 2049", 3);
+  EXPECT_EQ(Box().text(), "2049");
+  EXPECT_EQ(Checked(), std::vector<int>{0});
+  Box().setFocus();
+  Box().selectAll();
+  QTest::keyClicks(&Box(), "2,050x");
+  gui.Modal.push_back([](QDialog& d) {
+    QTest::keyClick(d.findChild<QLineEdit*>("EdFlags"), Qt::Key_Return);
+    return d.result();
+  });
+  ASSERT_EQ(gui.ExecModal(Dialog), QDialog::Accepted);
+  EXPECT_EQ(Dialog.ResultText(), "set dmflags2 2050");
+
+  Dialog.SetKind(1);
+  Dialog.StartEdit("dmflags 5", 0);
+  Click(OnLabel(3));
+  gui.Modal.push_back(press("BtnC"));
+  EXPECT_EQ(gui.ExecModal(Dialog), QDialog::Rejected);
+}

@@ -1,0 +1,44 @@
+// A fake DOOM server for launch tests: a shell script that records its arguments, its working
+// directory and its parent's process id in files beside it.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "support/TempDir.h"
+
+// Each record appears whole (written aside, then renamed): arguments NUL-terminated in "args",
+// the directory in "cwd", the parent's id in "ppid".
+inline constexpr std::string_view FakeServerScript =
+    "#!/bin/sh\n"
+    "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > args.tmp && mv args.tmp args\n"
+    "pwd -P > cwd.tmp && mv cwd.tmp cwd\n"
+    "echo $PPID > ppid.tmp && mv ppid.tmp ppid\n";
+
+inline std::string InstallServer(const TTempDir& doom, std::string_view name,
+                                 std::string_view body = FakeServerScript,
+                                 std::filesystem::perms perms = std::filesystem::perms::owner_all) {
+  const std::string path = doom.Write(name, body);
+  std::filesystem::permissions(path, perms);
+  return path;
+}
+
+// The server runs on its own: waits (up to 5 s) until it has written the file.
+inline std::string AwaitFile(const std::string& path) {
+  for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return TTempDir::Read(path);
+}
+
+// The arguments the server was started with (without the program itself).
+inline std::vector<std::string> RecordedArgs(const TTempDir& doom) {
+  const std::string bytes = AwaitFile(doom.Path("args"));
+  std::vector<std::string> args;
+  for (size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+    args.push_back(bytes.substr(start, end - start));
+  return args;
+}
