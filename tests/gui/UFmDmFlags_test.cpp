@@ -1,17 +1,23 @@
-// The DmFlags dialog driven for real: clicks on labels and in check boxes, typing, OK, Cancel.
+// The DmFlags dialog driven for real: clicks on labels and in check boxes, typing, OK, Cancel,
+// alone and through the main window's Tools commands.
 #include "dmflags/UFmDmFlags.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
 
+#include "app/UFmMain.h"
 #include "dmflags/UDmFlagsTables.h"
 #include "gui/support/FakeGuiUser.h"
+#include "settings/UIni.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -190,4 +196,120 @@ TEST_F(FmDmFlagsTest, okWritesTheChecksAndCancelRejects) {
   Click(OnLabel(3));
   gui.Modal.push_back(press("BtnC"));
   EXPECT_EQ(gui.ExecModal(Dialog), QDialog::Rejected);
+}
+
+// The two Tools commands through the main window's actions: text and caret cross from the
+// editor pane into the dialog and back.
+namespace {
+
+class DmFlagsFlowTest : public ::testing::Test {
+ protected:
+  DmFlagsFlowTest() {
+    GlobalIni.SetFolder(Dir.Dir());
+    FmDmFlags = &Flags;
+  }
+  ~DmFlagsFlowTest() override {
+    FmDmFlags = nullptr;
+    FmMain = nullptr;
+  }
+
+  // The main window on a file holding these bytes, the caret at a position of the pane.
+  TFmMain& Open(std::string_view bytes, int panePosition) {
+    Main = std::make_unique<TFmMain>(Dir.Write("server.cfg", bytes));
+    FmMain = Main.get();
+    SetPanePosition(panePosition);
+    return *Main;
+  }
+  void SetPanePosition(int position) {
+    QTextCursor cursor = Main->MeEdit->textCursor();
+    cursor.setPosition(position);
+    Main->MeEdit->setTextCursor(cursor);
+  }
+  int PanePosition() { return Main->MeEdit->textCursor().position(); }
+  QString PaneText() { return Main->MeEdit->toPlainText(); }
+  QAction& Action(const char* name) { return *Main->findChild<QAction*>(name); }
+
+  // Queues the dialog's answer: clicks on the labels of these items, then OK or Cancel.
+  void Answer(std::vector<int> clicks, const char* button) {
+    Gui.Modal.push_back([clicks, button](QDialog& d) {
+      auto* list = d.findChild<QListWidget*>("FlagList");
+      for (const int item : clicks) {
+        const QRect r = list->visualItemRect(list->item(item));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+      }
+      QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton);
+      return d.result();
+    });
+  }
+
+  TTempDir Dir;
+  TFakeGuiUser Gui;
+  TFmDmFlags Flags;
+  std::unique_ptr<TFmMain> Main;
+};
+
+}  // namespace
+
+TEST_F(DmFlagsFlowTest, toolsCommandsCarryTheirShortcuts) {
+  Open("", 0);
+  EXPECT_EQ(Action("MMDmFlags").shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+  EXPECT_EQ(Action("MMDmFlags2").shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+}
+
+TEST_F(DmFlagsFlowTest, unchangedLineKeepsModifiedAndMovesTheCaret) {
+  // alpha 1, dmflags 1234, beta 2; the caret after "dmf" (byte offset 12, pane position 11).
+  Open("alpha 1\r\ndmflags 1234\r\nbeta 2", 11);
+  Answer({}, "BtnOK");
+  Action("MMDmFlags").trigger();
+  EXPECT_EQ(Gui.ModalShown, std::vector<std::string>{"FmDmFlags"});
+  EXPECT_EQ(PaneText(), "alpha 1\ndmflags 1234\nbeta 2");
+  EXPECT_FALSE(Main->Modified);
+  EXPECT_EQ(PanePosition(), 9) << "between the d and the m";
+}
+
+TEST_F(DmFlagsFlowTest, newLineAfterNonAsciiTextInAUtf8File) {
+  // "Café" is five bytes in UTF-8 but four characters in the pane.
+  Open("hostname \"Caf\xC3\xA9\"\r\nbeta 2", 20);
+  Answer({2, 10}, "BtnOK");
+  Action("MMDmFlags").trigger();
+  EXPECT_EQ(PaneText(), QString::fromUtf8("hostname \"Café\"\ndmflags 1028\nbeta 2"));
+  EXPECT_TRUE(Main->Modified);
+  EXPECT_EQ(PanePosition(), 17);
+
+  // The line just written, edited again from its end: found, rewritten in place.
+  SetPanePosition(static_cast<int>(PaneText().indexOf("beta")) - 1);
+  Answer({0}, "BtnOK");
+  Action("MMDmFlags").trigger();
+  EXPECT_EQ(PaneText(), QString::fromUtf8("hostname \"Café\"\ndmflags 1029\nbeta 2"));
+  EXPECT_EQ(PanePosition(), 17);
+}
+
+TEST_F(DmFlagsFlowTest, serverStyleSetLineKeepsItsFormAndItsHighBits) {
+  Open("set hostname \"x\"\r\nset dmflags 278564\r\n", 20);
+  Answer({0}, "BtnOK");
+  Action("MMDmFlags").trigger();
+  EXPECT_EQ(PaneText(), "set hostname \"x\"\nset dmflags 278565\n");
+}
+
+TEST_F(DmFlagsFlowTest, dmflags2CommandAndCancelLeaveTheEditorAlone) {
+  Open("dmflags 5\r\nalpha 1", 3);
+  Answer({3}, "BtnC");
+  Action("MMDmFlags2").trigger();
+  EXPECT_EQ(Flags.windowTitle(), "DmFlags2");
+  EXPECT_EQ(PaneText(), "dmflags 5\nalpha 1");
+  EXPECT_FALSE(Main->Modified);
+  EXPECT_EQ(PanePosition(), 3);
+
+  Answer({}, "BtnOK");
+  Action("MMDmFlags2").trigger();
+  EXPECT_EQ(PaneText(), "dmflags2 0\ndmflags 5\nalpha 1");
+  EXPECT_EQ(PanePosition(), 1);
+}
+
+TEST_F(DmFlagsFlowTest, emptyEditorGetsALineAndTheCaretBeforeIt) {
+  Open("", 0);
+  Answer({}, "BtnOK");
+  Action("MMDmFlags").trigger();
+  EXPECT_EQ(PaneText(), "dmflags 0\n");
+  EXPECT_EQ(PanePosition(), 0);
 }

@@ -1,8 +1,10 @@
-// The run dialog driven for real: its first-showing reset, its sizes, and the server it starts.
+// The run dialog driven for real: its first-showing reset, its sizes, the server it starts,
+// and Save & Run through the main window.
 #include "run/UFmRun.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +13,7 @@
 #include <QSplitter>
 #include <QTest>
 
+#include "app/UFmMain.h"
 #include "gui/support/FakeGuiUser.h"
 #include "settings/UIni.h"
 #include "support/FakeServer.h"
@@ -188,4 +191,49 @@ TEST_F(FmRunTest, closeButtonAndCloseBoxCancel) {
   });
   EXPECT_EQ(Gui.ExecModal(Dialog), QDialog::Rejected);
   EXPECT_FALSE(Dialog.isVisible());
+}
+
+namespace {
+
+// Save & Run (F12) through the main window: the saved file runs, an unsaved one does not.
+class SaveAndRunFlowTest : public FmRunTest {
+ protected:
+  SaveAndRunFlowTest() {
+    GlobalIni.SetFolder(Doom.Dir());
+    FmRun = &Dialog;
+  }
+  ~SaveAndRunFlowTest() override {
+    FmRun = nullptr;
+    FmMain = nullptr;
+  }
+  QAction& RunAction(TFmMain& main) { return *main.findChild<QAction*>("MMRun"); }
+};
+
+}  // namespace
+
+TEST_F(SaveAndRunFlowTest, f12RunsTheStoredFileInTheDoomDir) {
+  InstallServer(Doom, "zserv");
+  const std::string cfg = Doom.Write("my configs/Caf\xC3\xA9 server.cfg", "hostname x\r\n");
+  TFmMain main(cfg);
+  FmMain = &main;
+  EXPECT_EQ(RunAction(main).shortcut(), QKeySequence(Qt::Key_F12));
+  Gui.Modal.push_back([&](QDialog& d) {
+    Run();
+    return d.result();
+  });
+  RunAction(main).trigger();
+  EXPECT_EQ(Gui.ModalShown, std::vector<std::string>{"FmRun"});
+  EXPECT_EQ(RecordedArgs(Doom), (Words{"+exec", cfg}));
+  EXPECT_EQ(AwaitFile(Doom.Path("cwd")), std::filesystem::canonical(Doom.Root).string() + "\n");
+}
+
+TEST_F(SaveAndRunFlowTest, unsavedWorkIsNotRun) {
+  TFmMain main;
+  FmMain = &main;
+  RunAction(main).trigger();  // a new, never saved configuration
+  main.MeEdit->setPlainText("hostname x");
+  RunAction(main).trigger();  // modified; the save dialog is cancelled
+  EXPECT_EQ(Gui.Texts(), (Words{std::string(Const::MsgSaveFirst), std::string(Const::TitleSaveCfg),
+                                std::string(Const::MsgSaveFirst)}));
+  EXPECT_TRUE(Gui.ModalShown.empty());
 }
