@@ -1,28 +1,14 @@
 // Expands "exec" includes into the routing text, within a depth and a size limit.
 #include "route/URouteCfg.h"
 
+#include <algorithm>
+
 #include "text/UConst.h"
 #include "text/UCustomString.h"
 #include "text/UParse.h"
 #include "text/UTxtFile.h"
 
 namespace {
-
-// Calls fn for each line of the text; CR LF, a lone CR and a lone LF each end a line, so a
-// file routes the same whatever line ends it was written with.
-template <typename Fn>
-void ForEachLine(std::string_view text, Fn&& fn) {
-  size_t start = 0;
-  for (;;) {
-    const size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      fn(text.substr(start));
-      return;
-    }
-    if (!fn(text.substr(start, end - start))) return;
-    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-  }
-}
 
 std::string Header(std::string_view name) {
   std::string header;
@@ -36,17 +22,40 @@ std::string Header(std::string_view name) {
 bool TRouteBuilder::AddRouteLine(std::string_view line, int depth) {
   if (Stopped || line.empty()) return false;
   const size_t indent = 2 * static_cast<size_t>(depth > 1 ? depth - 1 : 0);
-  const size_t grown = Output.size() + (Output.empty() ? 0 : 2) + indent + line.size();
-  if (grown > Limit) {
+  const std::string_view lineEnd = Size == 0 ? "" : "\r\n";
+  if (Size + lineEnd.size() + indent + line.size() > Limit) {
     // The error line stands unindented after the last line that fitted.
     Stopped = true;
     ErrorWritten = true;
-    AppendLine(Output, Const::RouteTooLarge);
+    Append(lineEnd, 0, Const::RouteTooLarge);
     return false;
   }
-  if (!Output.empty()) Output += "\r\n";
-  Output.append(indent, ' ').append(line);
+  Append(lineEnd, indent, line);
   return true;
+}
+
+void TRouteBuilder::Append(std::string_view lineEnd, size_t indent, std::string_view line) {
+  // Each new chunk is an eighth of the output so far, so that the unused room stays small.
+  constexpr size_t MinChunk = size_t{64} << 10;
+  const size_t needed = lineEnd.size() + indent + line.size();
+  if (Chunks.empty() || Chunks.back().capacity() - Chunks.back().size() < needed) {
+    Chunks.emplace_back();
+    Chunks.back().reserve(std::max({MinChunk, Size / 8, needed}));
+  }
+  Chunks.back().append(lineEnd).append(indent, ' ').append(line);
+  Size += needed;
+}
+
+std::string TRouteBuilder::TakeOutput() {
+  std::string output;
+  output.reserve(Size);
+  for (std::string& chunk : Chunks) {
+    output += chunk;
+    std::string().swap(chunk);
+  }
+  Chunks.clear();
+  Size = 0;
+  return output;
 }
 
 void TRouteBuilder::RouteFile(int depth, std::string_view text, std::string_view name) {
@@ -55,13 +64,13 @@ void TRouteBuilder::RouteFile(int depth, std::string_view text, std::string_view
     if (AddRouteLine(Const::RouteTooDeep, depth)) ErrorWritten = true;
     return;
   }
-  ForEachLine(text, [&](std::string_view line) {
+  TLineReader reader(text, TLineReader::TRules::EditorRules);
+  for (std::string_view line; !Stopped && reader.Next(line);) {
     if (CommandView(line) == "exec")
       RouteInclude(depth + 1, ArgumentView(line));
     else
       AddRouteLine(line, depth);
-    return !Stopped;
-  });
+  }
 }
 
 void TRouteBuilder::RouteInclude(int depth, std::string_view argument) {
@@ -79,7 +88,7 @@ void TRouteBuilder::RouteInclude(int depth, std::string_view argument) {
 TRouting BuildRoutingReport(std::string_view text, std::string_view fileName, size_t limit) {
   TRouteBuilder builder(limit);
   builder.RouteFile(1, text, fileName);
-  return {std::move(builder.Output), builder.ErrorWritten};
+  return {builder.TakeOutput(), builder.ErrorWritten};
 }
 
 std::string BuildRouting(std::string_view text, std::string_view fileName) {

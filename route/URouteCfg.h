@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Files nested deeper than this many levels (the configuration itself is level 1) show only
 // their header and "[ERROR: Too many recursions!]".
@@ -24,15 +25,21 @@ class TRouteBuilder {
   void RouteFile(int depth, std::string_view text, std::string_view name);
   // Appends a non-empty line, indented for its depth; false when nothing was added.
   bool AddRouteLine(std::string_view line, int depth);
+  // The routing built so far as one text, lines joined by CR LF; the builder is left empty.
+  std::string TakeOutput();
 
-  std::string Output;         // the routing so far, lines joined by CR LF
   bool ErrorWritten = false;  // an error line (not found, file error, recursion, size) was added
   bool Stopped = false;       // the size limit was reached; nothing more is added
 
  private:
   void RouteInclude(int depth, std::string_view argument);
+  void Append(std::string_view lineEnd, size_t indent, std::string_view line);
 
   size_t Limit;
+  // The output grows in chunks and is joined once at the end: no copying while it grows,
+  // and at most twice its size in memory.
+  std::vector<std::string> Chunks;
+  size_t Size = 0;
 };
 
 // The routing of a configuration text whose top header names fileName.

@@ -2,6 +2,7 @@
 #include "text/UCustomString.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 #include "settings/UIni.h"
@@ -141,38 +142,95 @@ bool NeverDropped(std::string_view command) {
 std::string DeleteComments(std::string_view text) {
   std::string result;
   result.reserve(text.size());
-  for (const std::string_view line : SplitLines(text))
+  TLineReader reader(text, TLineReader::TRules::LineAtRules);
+  for (std::string_view line; reader.Next(line);)
     if (!IsCommentWord(CommandView(line))) AppendLine(result, line);
   return result;
 }
+
+namespace {
+
+// Calls visit for each line that LineAt gives, from the last to the first, looking at each
+// character once: line 1 loses one CR before its LF; a later line stops at its first CR.
+template <typename Visit>
+void ForEachLineBackwards(std::string_view text, Visit&& visit) {
+  size_t segmentEnd = text.size();
+  for (;;) {
+    size_t lf = segmentEnd;
+#if defined(__GLIBC__)
+    const void* found = segmentEnd ? memrchr(text.data(), '\n', segmentEnd) : nullptr;
+    lf = found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : segmentEnd;
+#else
+    const size_t back = segmentEnd ? text.rfind('\n', segmentEnd - 1) : std::string_view::npos;
+    lf = back == std::string_view::npos ? segmentEnd : back;
+#endif
+    if (lf == segmentEnd) {
+      size_t end = segmentEnd;
+      if (end < text.size() && end > 0 && text[end - 1] == '\r') --end;
+      visit(text.substr(0, end));
+      return;
+    }
+    const std::string_view segment = text.substr(lf + 1, segmentEnd - lf - 1);
+    visit(segment.substr(0, std::min(segment.find('\r'), segment.size())));
+    segmentEnd = lf;
+  }
+}
+
+}  // namespace
 
 // Walks from the last line up, keeping a line when no kept line has its key. As long as
 // nothing is kept, the empty result counts as one empty line, so lines with an empty command
 // word after the last non-empty one are dropped ("a 1", "   " gives "a 1").
 std::string DeleteDoubles(std::string_view text) {
-  const std::vector<std::string_view> lines = SplitLines(text);
-  std::vector<char> keep(lines.size(), 0);
+  std::vector<std::string_view> kept;  // last line first
   std::unordered_set<std::string_view> keys;
-  bool anyKept = false;
   size_t size = 0;
-  for (size_t i = lines.size(); i-- > 0;) {
-    const std::string_view command = CommandView(lines[i]);
-    const std::string_view key = DoublesKey(lines[i], command);
-    const bool overridden = anyKept ? keys.count(key) > 0 : key.empty();
-    if (overridden && !NeverDropped(command)) continue;
-    keep[i] = 1;
-    keys.insert(key);
-    anyKept = true;
-    size += lines[i].size() + 2;
-  }
+  ForEachLineBackwards(text, [&](std::string_view line) {
+    const std::string_view command = CommandView(line);
+    const std::string_view key = DoublesKey(line, command);
+    const bool overridden = kept.empty() ? key.empty() : keys.count(key) > 0;
+    if (overridden && !NeverDropped(command)) return;
+    // Comment words never equal the key of a setting, so they need no entry.
+    if (!IsCommentWord(command)) keys.insert(key);
+    kept.push_back(line);
+    size += line.size() + 2;
+  });
   std::string result;
   result.reserve(size);
-  bool first = true;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (!keep[i]) continue;
-    if (!first) result += "\r\n";
-    result += lines[i];
-    first = false;
+  for (size_t i = kept.size(); i-- > 0;) {
+    result += kept[i];
+    if (i > 0) result += "\r\n";
   }
   return result;
+}
+
+TLineReader::TLineReader(std::string_view text, TRules rules)
+    : Text(text), Rules(rules), NextCr(Find('\r', 0)), NextLf(Find('\n', 0)) {}
+
+size_t TLineReader::Find(char c, size_t from) const {
+  const void* found = std::memchr(Text.data() + from, c, Text.size() - from);
+  return found ? static_cast<size_t>(static_cast<const char*>(found) - Text.data()) : Text.size();
+}
+
+// The next CR and LF are searched again only once the line start has passed them, so every
+// character is looked at once however the two are spread (text size means none is left).
+bool TLineReader::Next(std::string_view& line) {
+  if (Done) return false;
+  if (NextCr < Start) NextCr = Find('\r', Start);
+  if (NextLf < Start) NextLf = Find('\n', Start);
+  size_t end = std::min(NextCr, NextLf);
+  if (Rules == TRules::LineAtRules) {
+    if (Start == 0) {
+      end = NextLf;
+      if (end > 0 && end < Text.size() && Text[end - 1] == '\r') --end;
+    }
+    line = Text.substr(Start, end - Start);
+    Done = NextLf == Text.size();
+    Start = NextLf + 1;
+    return true;
+  }
+  line = Text.substr(Start, end - Start);
+  Done = end == Text.size();
+  if (!Done) Start = end + (Text[end] == '\r' && end + 1 < Text.size() && Text[end + 1] == '\n' ? 2 : 1);
+  return true;
 }

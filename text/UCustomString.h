@@ -43,3 +43,26 @@ std::string DeleteComments(std::string_view text);
 // "addmap" / "add_cvaroverride" lines always stay. A line's key is its command word, or for
 // "set NAME ..." the variable's name, so "set hostname" and "hostname" are one setting.
 std::string DeleteDoubles(std::string_view text);
+
+// Reads a text's lines one after another in time linear in its length.
+//   LineAtRules: the lines LineAt gives for 1 to LineCount (lines end at LF; a line's content
+//     stops before a CR, line 1 loses the one character before its LF).
+//   EditorRules: CR LF, a lone CR and a lone LF each end a line, as when the editor loads a file.
+// For CR LF text the two give the same lines.
+class TLineReader {
+ public:
+  enum class TRules { LineAtRules, EditorRules };
+  TLineReader(std::string_view text, TRules rules);
+  // The next line, or false after the last one.
+  bool Next(std::string_view& line);
+
+ private:
+  size_t Find(char c, size_t from) const;
+
+  std::string_view Text;
+  TRules Rules;
+  size_t Start = 0;
+  bool Done = false;
+  size_t NextCr;  // positions of the next CR and LF, searched again once Start passes them
+  size_t NextLf;
+};

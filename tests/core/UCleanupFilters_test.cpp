@@ -131,7 +131,7 @@ std::string LiteralDeleteDoubles(const std::string& text) {
   return result;
 }
 
-TEST(Filters, randomTexts_matchTheLineByLineAlgorithms) {
+TEST(Filters, randomTexts_matchTheLineByLineAlgorithmsAndLineSplits) {
   const std::vector<std::string> pieces = {"a 1", "a 2", "b", "  a 3", "", " ", "   ", "\"q\" x",
                                            "// c", "  //c", "/ /d", "\t// e", "x\"y", "[h i]",
                                            "[h j]", "\r\n", "\r\n", "\r\n", "\n", "\r"};
@@ -142,6 +142,14 @@ TEST(Filters, randomTexts_matchTheLineByLineAlgorithms) {
     for (int k = 0; k < length; ++k) text += pieces[random() % pieces.size()];
     ASSERT_EQ(DeleteComments(text), LiteralDeleteComments(text)) << "text: " << text;
     ASSERT_EQ(DeleteDoubles(text), LiteralDeleteDoubles(text)) << "text: " << text;
+    for (const auto rules : {TLineReader::TRules::LineAtRules, TLineReader::TRules::EditorRules}) {
+      const bool editor = rules == TLineReader::TRules::EditorRules;
+      const std::string uniform = editor ? UniformLineEnds(text) : text;
+      std::vector<std::string_view> lines;
+      TLineReader reader(text, rules);
+      for (std::string_view line; reader.Next(line);) lines.push_back(line);
+      ASSERT_EQ(lines, SplitLines(uniform)) << (editor ? "editor" : "LineAt") << " rules: " << text;
+    }
   }
 }
 
