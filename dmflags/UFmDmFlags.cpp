@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 
 #include "app/UQtText.h"
 #include "dmflags/UDmFlagsTables.h"
@@ -143,6 +144,8 @@ void TFmDmFlags::keyPressEvent(QKeyEvent* event) {
 
 void TFmDmFlags::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // A window system's own showing (a restore after minimising) is no new use of the dialog.
+  if (event->spontaneous()) return;
   if (const QScreen* s = screen()) {
     QRect frame = frameGeometry();
     frame.moveCenter(s->availableGeometry().center());

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSplitter>
 
 #include "app/UQtText.h"
@@ -223,6 +224,8 @@ void TFmRun::BtnCancelClick() { reject(); }
 
 void TFmRun::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // A window system's own showing (a restore after minimising) is no new use of the dialog.
+  if (event->spontaneous()) return;
   FormActivate();
   if (const QScreen* s = screen()) {
     QRect frame = frameGeometry();

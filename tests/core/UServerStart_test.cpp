@@ -2,8 +2,11 @@
 #include "run/UServerStart.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -39,6 +42,8 @@ TEST(StartServer, runsTheFileInTheDoomDirWithTheArgumentVector) {
   }
 }
 
+#ifndef _WIN32
+// POSIX only: the process tree the start leaves behind.
 TEST(StartServer, serverIsDetachedAndLeavesNoChildBehind) {
   TTempDir doom;
   InstallServer(doom, "zserv");
@@ -48,6 +53,7 @@ TEST(StartServer, serverIsDetachedAndLeavesNoChildBehind) {
   EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
 }
+#endif
 
 TEST(StartServer, relativeDoomDirAndServerInASubfolder) {
   TTempDir doom;
