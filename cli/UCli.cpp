@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "dmflags/UDmFlagsEdit.h"
 #include "route/URouteCfg.h"
 #include "settings/UIni.h"
 #include "text/UConst.h"
@@ -109,6 +110,17 @@ int RunRouting(const std::vector<std::string>& args, bool effective, std::ostrea
   return routing.ErrorWritten ? ExitRoutingError : ExitOk;
 }
 
+// dmflags / dmflags2 VALUE: the number OK would write, the checked labels, the other bits.
+int RunFlags(const std::vector<std::string>& args, uint8_t kind, std::ostream& out,
+             std::ostream& err) {
+  if (args.size() != 2) return UsageError(err);
+  const TFlagsReading reading = ReadFlagsValue(kind, args[1]);
+  out << reading.Number << '\n';
+  for (const std::string_view label : reading.Checked) out << label << '\n';
+  if (reading.OtherBits != 0) out << Const::CliOtherBits << reading.OtherBits << '\n';
+  return ExitOk;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -124,5 +136,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   if (command == "route" || command == "effective")
     return RunRouting(args, command == "effective", out, err);
+  if (command == "dmflags") return RunFlags(args, 1, out, err);
+  if (command == "dmflags2") return RunFlags(args, 2, out, err);
   return UsageError(err);
 }

@@ -146,4 +146,32 @@ TEST_F(CliTest, ExitStatusAndStreams_forEachKindOfCall) {
   }
 }
 
+TEST_F(CliTest, Flags_printNumberCheckedLabelsAndBitsAboveTheTable) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"dmflags", "278564"},
+       0,
+       "278564\n            [4]  Weapons stay (DM)\n          [32]  - Not defined -\n"
+       "    [16384]  Items respawn\nother bits: 262144\n"},
+      {{"dmflags", "0"}, 0, "0\n"},
+      {{"dmflags", "x1,3 "}, 0, "13\n            [1]  No healt items (DM)\n"
+                                "            [4]  Weapons stay (DM)\n            [8]  Falling damage (old)\n"},
+      // Only the first 9 characters count, as in the dialog's edit box.
+      {{"dmflags2", "0000000041234"}, 0, "4\n            [4]  Spawn where died (DM)\n"},
+      {{"dmflags2", "2049"}, 0, "2049\n            [1]  (Not defined)\nother bits: 2048\n"},
+      {{"dmflags"}, 2, ""},
+      {{"dmflags2", "1", "2"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    const TRun run = Run(c.args);
+    EXPECT_EQ(run.Status, c.status) << c.args.size() << " args, " << c.args[0];
+    EXPECT_EQ(run.Out, c.out) << c.args[0];
+    EXPECT_EQ(run.Err.empty(), c.status == 0);
+  }
+}
+
 }  // namespace
