@@ -34,9 +34,11 @@ inline std::string AwaitFile(const std::string& path) {
   return TTempDir::Read(path);
 }
 
-// The arguments the server was started with (without the program itself).
+// The arguments the server was started with (without the program itself). Waits until the
+// server has written its last record, so that it no longer writes when the folder goes.
 inline std::vector<std::string> RecordedArgs(const TTempDir& doom) {
-  const std::string bytes = AwaitFile(doom.Path("args"));
+  AwaitFile(doom.Path("ppid"));
+  const std::string bytes = TTempDir::Read(doom.Path("args"));
   std::vector<std::string> args;
   for (size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
     args.push_back(bytes.substr(start, end - start));
