@@ -2,17 +2,17 @@
 // that returns, so that a damaged picture leaves the box empty instead of ending the program.
 #include "app/UFmAbout.h"
 
-#include <csetjmp>
-#include <cstdio>
+#include <jpeglib.h>
 
 #include <QFile>
 #include <QLabel>
 #include <QPixmap>
-
-#include <jpeglib.h>
+#include <csetjmp>
+#include <cstdio>
 
 #include "app/UQtText.h"
 #include "text/UConst.h"
+#include "text/UIgnore.h"
 
 TFmAbout* FmAbout = nullptr;
 
@@ -73,6 +73,15 @@ bool DecodeInto(TDecompressor& jpeg, const QByteArray& data, QImage& image) {
 
 }  // namespace
 
+void LoadResources() {
+  // The resources live in a static library: only a call links them in.
+  static const bool loaded = [] {
+    Q_INIT_RESOURCE(vostrel);
+    return true;
+  }();
+  Ignore(loaded);
+}
+
 QImage DecodeJpeg(const QByteArray& data) {
   if (data.isEmpty()) return {};
   TDecompressor jpeg;
@@ -84,6 +93,7 @@ QImage DecodeJpeg(const QByteArray& data) {
 TFmAbout::TFmAbout(QWidget* parent, const QString& picture)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
+  LoadResources();
   setObjectName("FmAbout");
   setWindowTitle(Qs(Const::AppTitle));
   setFixedSize(PictureWidth, PictureHeight);

@@ -10,6 +10,9 @@ class QLabel;
 // Decodes a JPEG with libjpeg; a damaged or unsupported picture gives a null image.
 QImage DecodeJpeg(const QByteArray& data);
 
+// Makes the pictures built into the program readable; any number of calls.
+void LoadResources();
+
 // The About picture and the program's icon, as built into the executable.
 inline constexpr const char* AboutPicture = ":/vostrel/about.jpg";
 inline constexpr const char* ProgramIcon = ":/vostrel/icon.png";

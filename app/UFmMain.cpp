@@ -1,12 +1,6 @@
 // The main window: layout, menu, document state, pane sizing and the commands of every menu.
 #include "app/UFmMain.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <optional>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -19,6 +13,11 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 
 #include "app/UFmAbout.h"
 #include "app/UGuiUser.h"
@@ -54,7 +53,7 @@ constexpr int SplitterCloses = 30;   // a dragged height up to this closes the p
 constexpr int EditorKeeps = 30;      // the editor keeps at least this much when dragging
 constexpr int RouteLineHeight = 14;  // FitRoutePane: pixels per routing line, plus the frame
 constexpr int RouteFrame = 24;
-constexpr int RouteReserve = 128;    // what the routing pane leaves of the window's height
+constexpr int RouteReserve = 128;  // what the routing pane leaves of the window's height
 constexpr std::uintmax_t MaxDocumentSize = std::uintmax_t{256} << 20;
 
 // A panel whose one child fills it; no layout, so the panel may be any height, even 0 or 1.
@@ -176,11 +175,13 @@ QPlainTextEdit* Pane(QWidget* parent, const char* name, std::string_view tip, in
 
 // The seven shortcuts of the hidden items: they do nothing and type nothing.
 bool IsHiddenShortcut(const QKeyEvent& key) {
-  static const QKeySequence Hidden[] = {
-      QKeySequence(Qt::SHIFT | Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_P),
-      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), QKeySequence(Qt::CTRL | Qt::Key_Y),
-      QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_T),
-      QKeySequence(Qt::CTRL | Qt::Key_I)};
+  static const QKeySequence Hidden[] = {QKeySequence(Qt::SHIFT | Qt::Key_F2),
+                                        QKeySequence(Qt::CTRL | Qt::Key_P),
+                                        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P),
+                                        QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                        QKeySequence(Qt::CTRL | Qt::Key_W),
+                                        QKeySequence(Qt::CTRL | Qt::Key_T),
+                                        QKeySequence(Qt::CTRL | Qt::Key_I)};
   const QKeySequence pressed(key.keyCombination());
   for (const QKeySequence& hidden : Hidden)
     if (pressed == hidden) return true;
@@ -236,9 +237,12 @@ bool WriteDocument(const std::string& fileName, std::string_view bytes) {
     return WriteInPlace(target, bytes);
   QSaveFile file(QFile::decodeName(QByteArray::fromStdString(target.string())));
   file.setDirectWriteFallback(true);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  // Unbuffered: a short write (disk full, size limit) shows in write's count; a buffered
+  // QSaveFile can lose that failure at its final flush and still commit a cut file.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
   if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-      static_cast<qint64>(bytes.size())) {
+          static_cast<qint64>(bytes.size()) ||
+      !file.flush()) {
     file.cancelWriting();
     return false;
   }
@@ -365,7 +369,8 @@ void TFmMain::CreateMenus() {
     menu->setObjectName(name);
     menu->menuAction()->setObjectName(name);
     for (const TItem& item : items) {
-      QAction* action = item.Caption.empty() ? menu->addSeparator() : menu->addAction(Qs(item.Caption));
+      QAction* action =
+          item.Caption.empty() ? menu->addSeparator() : menu->addAction(Qs(item.Caption));
       action->setObjectName(item.Name);
       action->setVisible(item.Shown);
       if (item.Caption.empty()) continue;

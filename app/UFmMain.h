@@ -2,10 +2,9 @@
 // document state and the document, route, flags and run commands.
 #pragma once
 
+#include <QMainWindow>
 #include <cstdint>
 #include <string>
-
-#include <QMainWindow>
 
 #include "app/UQtText.h"
 

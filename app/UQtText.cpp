@@ -1,13 +1,13 @@
 // Conversions between the core's bytes and Qt's QString for panes, carets, paths and messages.
 #include "app/UQtText.h"
 
-#include <algorithm>
-
 #include <QByteArray>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace {
 
@@ -36,8 +36,10 @@ std::string SingleLineFeeds(std::string_view bytes) {
 
 QString Decode(std::string_view bytes, TTextEncoding encoding) {
   const auto size = static_cast<qsizetype>(bytes.size());
-  return encoding == TTextEncoding::Utf8 ? QString::fromUtf8(bytes.data(), size)
-                                         : QString::fromLatin1(bytes.data(), size);
+  if (encoding == TTextEncoding::Latin1) return QString::fromLatin1(bytes.data(), size);
+  // A byte order mark is part of the text: it is written back as it was read.
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  return utf8(QByteArrayView(bytes.data(), size));
 }
 
 }  // namespace

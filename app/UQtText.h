@@ -2,11 +2,10 @@
 // Qt panes' Unicode text, for texts, caret offsets, paths and message texts.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include <QString>
 
 class QPlainTextEdit;
 

@@ -36,8 +36,7 @@ class TKeyLabels : public QTranslator {
  public:
   using QTranslator::QTranslator;
   bool isEmpty() const override { return false; }
-  QString translate(const char* context, const char* sourceText, const char*,
-                    int) const override {
+  QString translate(const char* context, const char* sourceText, const char*, int) const override {
     if (qstrcmp(context, "QShortcut") != 0) return {};
     if (qstrcmp(sourceText, "Ctrl") == 0) return Qs(Const::KeyCtrl).chopped(1);
     if (qstrcmp(sourceText, "Shift") == 0) return Qs(Const::KeyShift).chopped(1);

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   // The application name is the title of the program; the display name stays unset so that
   // Qt appends nothing to the main window's caption.
   QApplication::setApplicationName(Qs(Const::AppTitle));
+  LoadResources();
   QApplication::setWindowIcon(QIcon(ProgramIcon));
   InstallKeyLabels();
   TQtUser user;

@@ -2,10 +2,9 @@
 // gives the DOOM directory and the executable's file name.
 #pragma once
 
+#include <QDialog>
 #include <string>
 #include <utility>
-
-#include <QDialog>
 
 class QGroupBox;
 class QLabel;

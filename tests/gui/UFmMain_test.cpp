@@ -1,0 +1,600 @@
+// The main window: layout and menu, pane sizing, change tracking, loading and saving, the
+// document commands with their prompt, the Route menu, flags and Save & Run.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <csignal>
+#include <filesystem>
+
+#include "gui/support/EditorFixture.h"
+#include "text/UConfig.h"
+#include "text/UConst.h"
+#include "text/UCustomString.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FmMainTest : public EditorFixture {
+ protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    UsableSettings();
+  }
+  // A window that has been shown and has passed its activation hook.
+  void Start(const std::string& startFile = {}) {
+    Create(startFile);
+    ShowMain();
+    Fake.Shown.clear();
+  }
+  void SetEditor(const std::string& bytes) {
+    Main->MeEdit->setPlainText(ToPane(bytes, TTextEncoding::Utf8));
+  }
+  void Trigger(const char* name) { Action(name)->trigger(); }
+  void ResizeOverall(int width, int height) {
+    const QSize frame = Main->frameGeometry().size() - Main->size();
+    Main->resize(width - frame.width(), height - frame.height());
+  }
+  void Key(QKeyCombination key) {
+    QTest::keyClick(Main->MeEdit, key.key(), key.keyboardModifiers());
+  }
+};
+
+TEST_F(FmMainTest, Start_withoutArgument_isEmptyUntitledAndSized) {
+  Start();
+  EXPECT_EQ(Main->windowTitle(), "Vostrel");
+  EXPECT_EQ(Main->frameGeometry().size(), QSize(700, 500));
+  EXPECT_EQ(Main->FileName, "?");
+  EXPECT_FALSE(Main->Modified);
+  EXPECT_EQ(Main->EditorText(), "");
+  EXPECT_EQ(Main->RoutingText(), "");
+  EXPECT_EQ(Main->RouteHeight(), 1);
+  EXPECT_EQ(Main->PnTop->height(), 1);
+  EXPECT_TRUE(Main->RouteGrey());
+  EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == Main->MeEdit; }));
+  EXPECT_TRUE(Main->MeRoute->isReadOnly());
+  EXPECT_EQ(Main->MeRoute->toolTip(), "Routing");
+  EXPECT_EQ(Main->MeEdit->toolTip(), "Server configuration");
+  Main->MeRoute->setFocus();
+  QTest::keyClick(Main->MeRoute, Qt::Key_Tab);  // Tab moves between the panes, types nothing
+  EXPECT_EQ(QApplication::focusWidget(), Main->MeEdit);
+  QTest::keyClick(Main->MeEdit, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), Main->MeRoute);
+  EXPECT_EQ(Main->EditorText(), "");
+  for (const char* name : {"PnLeft", "PnTop", "MeRoute", "Splitter", "PnBottom", "MeEdit"})
+    EXPECT_NE(Main->findChild<QWidget*>(name), nullptr) << name;
+  EXPECT_EQ(Main->menuBar()->objectName(), "MM");
+
+  ResizeOverall(100, 100);
+  EXPECT_GE(Main->frameGeometry().width(), 400);
+  EXPECT_GE(Main->frameGeometry().height(), 250);
+}
+
+TEST_F(FmMainTest, Menu_itemsCaptionsShortcutLabelsAndStates) {
+  Start();
+  struct TRow {
+    const char* Name;
+    const char* Caption;
+    const char* Label;
+    bool Visible;
+    bool Enabled;
+  };
+  const TRow rows[] = {
+      {"MMNew", "&New", "Strg+N", true, true},
+      {"MMOpen", "&Open...", "F3", true, true},
+      {"MMSave", "&Save", "F6", true, true},
+      {"MMSaveAs", "Save &as...", "F2", true, true},
+      {"Saveroutingas1", "&Export routing...", "Umsch+F2", false, false},
+      {"MMPrint", "&Print actual File", "Strg+P", false, false},
+      {"MMPrintRouting", "Print &routing", "Strg+Alt+P", false, false},
+      {"MMPref", "Pre&ferences...", "F4", true, true},
+      {"MMAbout", "About...", "F1", true, true},
+      {"MMQuit", "&Quit", "F10", true, true},
+      {"MMRoute", "&Route", "Strg+R", true, true},
+      {"MMDelComments", "Delete comm&ents", "Strg+E", true, true},
+      {"MMDelDoub", "Delete &double commands", "Strg+D", true, true},
+      {"MMDelBoth", "Route && Delete &both", "Strg+B", true, true},
+      {"MMDmFlags", "Edit / insert Dm&Flags...", "Strg+F", true, true},
+      {"MMDmFlags2", "Edit / insert DmFlags&2...", "Strg+Alt+F", true, true},
+      {"MMChSyntax", "&Check Syntax", "Strg+Y", false, false},
+      {"MMRun", "Save && &Run Current Server", "F12", true, true},
+      {"MMWizard", "New with &Wizard...", "Strg+W", false, false},
+      {"MMToolbar", "Show &Toolbar", "Strg+T", false, false},
+      {"ShowVisualization1", "Show &Visualization", "Strg+I", false, false},
+  };
+  for (const TRow& row : rows) {
+    QAction* action = Action(row.Name);
+    ASSERT_NE(action, nullptr) << row.Name;
+    EXPECT_EQ(action->text(), row.Caption) << row.Name;
+    EXPECT_EQ(action->shortcut().toString(QKeySequence::NativeText), row.Label) << row.Name;
+    EXPECT_EQ(action->isVisible(), row.Visible) << row.Name;
+    EXPECT_EQ(action->isEnabled(), row.Enabled) << row.Name;
+  }
+
+  // What the user sees, menu by menu: visible items, "-" for a visible separator.
+  auto shown = [&](const char* menu) {
+    QStringList items;
+    for (QAction* a : Main->findChild<QMenu*>(menu)->actions())
+      if (a->isVisible()) items << (a->isSeparator() ? "-" : a->objectName());
+    return items.join(' ');
+  };
+  EXPECT_EQ(shown("MMFile"), "MMNew - MMOpen - MMSave MMSaveAs - MMPref - MMAbout - MMQuit");
+  EXPECT_EQ(shown("Route1"), "MMRoute - MMDelComments MMDelDoub MMDelBoth");
+  EXPECT_EQ(shown("MMTools"), "MMDmFlags MMDmFlags2 - MMRun");
+  QStringList menus;
+  for (QAction* a : Main->menuBar()->actions()) menus << a->text();
+  EXPECT_EQ(menus.join(' '), "&File &Route &Tools");
+  for (const char* hidden : {"N9", "N11", "N7"}) EXPECT_FALSE(Action(hidden)->isVisible());
+}
+
+TEST_F(FmMainTest, HiddenShortcuts_doNothingAndTypeNothing) {
+  Start();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+  Type("ab");
+  QTest::keyClick(Main->MeEdit, Qt::Key_Z, Qt::ControlModifier);  // undo, so a redo could act
+  const std::string before = Main->EditorText();
+  Main->ClearModified();
+  const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_P,   Qt::CTRL | Qt::ALT | Qt::Key_P,
+                                  Qt::SHIFT | Qt::Key_F2, Qt::CTRL | Qt::Key_Y,
+                                  Qt::CTRL | Qt::Key_W,   Qt::CTRL | Qt::Key_T,
+                                  Qt::CTRL | Qt::Key_I};
+  for (const QKeyCombination key : keys) Key(key);
+  EXPECT_EQ(Main->EditorText(), before);
+  EXPECT_FALSE(Main->Modified);
+  EXPECT_TRUE(Fake.Shown.empty());
+  EXPECT_TRUE(Fake.ModalShown.empty());
+}
+
+TEST_F(FmMainTest, Shortcuts_reachTheirCommands) {
+  Start();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+  SetEditor("a 1");
+  Key(Qt::CTRL | Qt::Key_R);
+  EXPECT_EQ(Main->RoutingText(), "[?]\r\na 1");
+  Key(Qt::Key_F1);
+  Key(Qt::Key_F4);
+  EXPECT_EQ(Fake.ModalShown, (std::vector<std::string>{"FmAbout", "FmProp"}));
+  Key(Qt::Key_F3);  // Modified: the prompt comes first; Escape answers Cancel
+  ASSERT_EQ(Fake.Texts(), std::vector<std::string>{"Wanna save before doing this?"});
+  EXPECT_EQ(Fake.Shown[0].Buttons, unsigned(mbYes | mbNo | mbCancel));
+  EXPECT_EQ(Fake.Shown[0].Type, TMsgDlgType::Warning);
+}
+
+TEST_F(FmMainTest, FitRoutePane_growsToItsLinesWithinTheWindow) {
+  Start();
+  auto lines = [](int n) {  // an editor text that routes to n lines, with its header
+    std::string text;
+    for (int i = 1; i < n; ++i) AppendLine(text, "x " + std::to_string(i));
+    return text;
+  };
+  SetEditor(lines(3));
+  Trigger("MMRoute");
+  EXPECT_EQ(Main->RouteHeight(), 66);
+  SetEditor(lines(40));
+  Trigger("MMRoute");
+  EXPECT_EQ(Main->RouteHeight(), 372);
+
+  Main->SetRouteHeight(10);
+  Main->MeRoute->clear();
+  Trigger("MMDelComments");  // an empty routing counts as one line
+  EXPECT_EQ(Main->RouteHeight(), 38);
+
+  Main->SetRouteHeight(200);
+  SetEditor(lines(3));
+  Trigger("MMRoute");
+  EXPECT_EQ(Main->RouteHeight(), 200);
+  EXPECT_EQ(Main->PnTop->height(), 200);
+}
+
+TEST_F(FmMainTest, FormResize_onlyShrinksTheRoutingPane) {
+  Start();
+  Main->SetRouteHeight(300);
+  ResizeOverall(700, 300);
+  EXPECT_EQ(Main->OverallHeight(), 300);
+  EXPECT_EQ(Main->RouteHeight(), 172);
+  ResizeOverall(700, 500);
+  EXPECT_EQ(Main->RouteHeight(), 172);
+}
+
+TEST_F(FmMainTest, Splitter_dragSetsHeightClosesSmallAndKeepsEditorRoom) {
+  Start();
+  QWidget* bar = Main->Splitter;
+  const int stack = Main->PnLeft->height();
+  struct TDrag {
+    int To;  // where the top of the bar is dropped, in PnLeft
+    int Height;
+  } drags[] = {{120, 120}, {30, 0}, {31, 31}, {stack, stack - 3 - 30}};
+  for (const TDrag& drag : drags) {
+    Main->SetRouteHeight(60);
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(5, 1));
+    QTest::mouseMove(bar, QPoint(5, drag.To - 60 + 1));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(5, drag.To - 60 + 1));
+    EXPECT_EQ(Main->RouteHeight(), drag.Height) << drag.To;
+  }
+}
+
+TEST_F(FmMainTest, RoutingColour_greyFromEditUntilNextRoute) {
+  const std::string cfg = Doom.Write("a.cfg", "a 1\r\n");
+  Start(cfg);
+  EXPECT_TRUE(Main->RouteGrey());
+  Trigger("MMRoute");
+  EXPECT_FALSE(Main->RouteGrey());
+  EXPECT_FALSE(Main->Modified);
+
+  Main->LoadFile(cfg);  // the same text: no change event
+  EXPECT_FALSE(Main->RouteGrey());
+
+  Type("x");
+  EXPECT_TRUE(Main->RouteGrey());
+  EXPECT_TRUE(Main->Modified);
+  Trigger("MMSave");
+  EXPECT_FALSE(Main->Modified);
+  EXPECT_TRUE(Main->RouteGrey());
+  Trigger("MMDelDoub");  // filters keep the colour
+  EXPECT_TRUE(Main->RouteGrey());
+  Trigger("MMDelBoth");
+  EXPECT_FALSE(Main->RouteGrey());
+}
+
+TEST_F(FmMainTest, RouteMenu_routesAndFiltersThePane) {
+  Doom.Write("maps.cfg", "// maps\r\nmaxplayers 16\r\nmap map01\r\n");
+  Start();
+  Main->FileName = "C:\\ZD\\server.cfg";
+  SetEditor(
+      "// defaults\r\nsv_hostname \"Old\"\r\nmaxplayers 8\r\nexec maps.cfg\r\n"
+      "sv_hostname \"My Server\"");
+  Main->ClearModified();
+  const std::string header = "  [" + Doom.Dir() + "maps.cfg]";
+  Trigger("MMRoute");
+  EXPECT_EQ(Main->RoutingText(),
+            "[C:\\ZD\\server.cfg]\r\n// defaults\r\nsv_hostname \"Old\"\r\n"
+            "maxplayers 8\r\n" +
+                header +
+                "\r\n  // maps\r\n  maxplayers 16\r\n  map map01\r\n"
+                "sv_hostname \"My Server\"");
+  Trigger("MMDelComments");
+  Trigger("MMDelDoub");
+  const std::string effective = "[C:\\ZD\\server.cfg]\r\n" + header +
+                                "\r\n  maxplayers 16\r\n  map map01\r\nsv_hostname \"My Server\"";
+  EXPECT_EQ(Main->RoutingText(), effective);
+  Main->MeRoute->clear();
+  Trigger("MMDelBoth");
+  EXPECT_EQ(Main->RoutingText(), effective);
+  EXPECT_FALSE(Main->Modified);
+}
+
+TEST_F(FmMainTest, StartFile_missingIsReportedBeforeTheWindowShows) {
+  Create("no/such.cfg");
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"ERROR: File not found! - no/such.cfg"});
+  EXPECT_FALSE(Main->isVisible());
+  EXPECT_EQ(Main->FileName, "?");
+  EXPECT_FALSE(Main->Modified);
+  EXPECT_EQ(Main->EditorText(), "");
+}
+
+TEST_F(FmMainTest, StartFile_loadsWithoutTouchingCfgPath) {
+  GlobalIni.CfgPath = Doom.Dir() + "cfg/";
+  const std::string cfg = Doom.Write("s.cfg", "a 1\nb 2\rc 3");
+  Start(cfg);
+  EXPECT_EQ(Main->FileName, cfg);
+  EXPECT_FALSE(Main->Modified);
+  EXPECT_EQ(Main->EditorText(), "a 1\r\nb 2\r\nc 3");
+  EXPECT_EQ(Main->MeEdit->document()->blockCount(), 3);
+  EXPECT_EQ(Main->RouteHeight(), 1);
+  EXPECT_TRUE(Main->RouteGrey());
+  EXPECT_EQ(GlobalIni.CfgPath, Doom.Dir() + "cfg/");
+
+  Trigger("MMOpen");  // the first Open starts in the remembered folder
+  ASSERT_EQ(Fake.Shown.size(), 1u);
+  EXPECT_EQ(Fake.Shown[0].Request.InitialDir, Doom.Dir() + "cfg/");
+
+  Trigger("MMSave");  // the LF and CR breaks are written as CR LF
+  EXPECT_EQ(TTempDir::Read(cfg), "a 1\r\nb 2\r\nc 3");
+}
+
+TEST_F(FmMainTest, LoadFile_readsOnlyRegularFilesOfSensibleSize) {
+  Start();
+  SetEditor("keep");
+  Main->ClearModified();
+  const std::string fifo = Doom.Path("pipe.cfg");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = Doom.Write("huge.cfg", "");
+  fs::resize_file(huge, (std::uintmax_t{256} << 20) + 1);  // sparse
+  for (const std::string& path :
+       {Doom.Path("missing.cfg"), Doom.Dir(), fifo, std::string("/dev/zero"), huge}) {
+    Fake.Shown.clear();
+    Main->FileName = "before.cfg";
+    Main->LoadFile(path);
+    EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"ERROR: File not found! - " + path});
+    EXPECT_EQ(Main->FileName, "?") << path;
+    EXPECT_EQ(Main->EditorText(), "keep") << path;
+    EXPECT_FALSE(Main->Modified) << path;
+  }
+}
+
+TEST_F(FmMainTest, OpenAndSave_keepBytesOfEitherEncoding) {
+  Start();
+  const std::string latin1 = "name \"M\xFCller\xA0\"\r\n// \xE9t\xE9\r\n";
+  const std::string utf8 = "name \"M\xC3\xBCller\xC2\xA0\"\r\n\xEF\xBB\xBF\xF0\x9F\x98\x80\r\n";
+  for (const std::string& bytes : {latin1, utf8,
+                                   std::string("\xEF\xBB\xBF"
+                                               "a 1")}) {
+    const std::string path = Doom.Write("enc.cfg", bytes);
+    Main->LoadFile(path);
+    Trigger("MMSave");
+    EXPECT_EQ(TTempDir::Read(path), bytes);
+  }
+  Main->LoadFile(Doom.Write("l.cfg", "a\xE9"));
+  EXPECT_EQ(Main->MeEdit->toPlainText(), QString::fromUtf8("a\xC3\xA9"));
+  Main->MeEdit->insertPlainText(QString::fromUtf8("\xE2\x82\xAC"));  // not in Latin-1
+  Trigger("MMSave");
+  EXPECT_EQ(TTempDir::Read(Doom.Path("l.cfg")).substr(0, 1), "?");
+}
+
+TEST_F(FmMainTest, Save_failureKeepsTheOldFileAndTheChanges) {
+  Start();
+  const std::string old = "old 1\r\n";
+  const std::string cfg = Doom.Write("s.cfg", old);
+  Main->LoadFile(cfg);
+  SetEditor(std::string(5000, 'x'));
+
+  // A write that fails halfway: the file size limit stops it.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  Trigger("MMSave");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"Could not save File!\r" + cfg});
+  EXPECT_EQ(TTempDir::Read(cfg), old);
+  EXPECT_TRUE(Main->Modified);
+
+  // A device that takes no bytes is written in place and stays a device.
+  Fake.Shown.clear();
+  Main->FileName = "/dev/full";
+  Trigger("MMSave");
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"Could not save File!\r/dev/full"});
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_TRUE(Main->Modified);
+
+  // A folder that is gone, and a folder that cannot take a new file.
+  Fake.Shown.clear();
+  Main->FileName = Doom.Path("gone/s.cfg");
+  Trigger("MMSave");
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"Could not save File!\r" + Main->FileName});
+  if (geteuid() != 0) {  // permissions do not stop root
+    const std::string locked = Doom.Write("locked/s.cfg", old);
+    fs::permissions(locked, fs::perms::owner_read);
+    fs::permissions(Doom.Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    Main->FileName = locked;
+    Trigger("MMSave");
+    EXPECT_EQ(TTempDir::Read(locked), old);
+    fs::permissions(Doom.Path("locked"), fs::perms::owner_all);
+  }
+}
+
+TEST_F(FmMainTest, Save_keepsPermissionsFollowsLinksAndWritesExactText) {
+  Start();
+  const std::string target = Doom.Write("real.cfg", "old");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const std::string link = Doom.Path("link.cfg");
+  fs::create_symlink("real.cfg", link);
+  Main->LoadFile(link);
+  SetEditor("a 1\r\nb 2");  // no final line break is added
+  Trigger("MMSave");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(TTempDir::Read(target), "a 1\r\nb 2");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_FALSE(Main->Modified);
+
+  Main->MeEdit->clear();
+  Trigger("MMSave");
+  EXPECT_EQ(TTempDir::Read(target), "");
+}
+
+TEST_F(FmMainTest, AskSave_answersDecideWhetherTheCommandGoesOn) {
+  struct TCase {
+    const char* Item;
+    TModalResult Answer;
+    bool GoesOn;
+  } cases[] = {
+      {"MMNew", TModalResult::Cancel, false},  {"MMNew", TModalResult::No, true},
+      {"MMNew", TModalResult::Yes, true},      {"MMQuit", TModalResult::Cancel, false},
+      {"MMQuit", TModalResult::No, true},      {"MMQuit", TModalResult::Yes, true},
+      {"MMOpen", TModalResult::Cancel, false}, {"MMOpen", TModalResult::Yes, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Item) + " " + std::to_string(int(c.Answer)));
+    Start();
+    Type("x");
+    Fake.Shown.clear();
+    Fake.Answers = {c.Answer};
+    Trigger(c.Item);
+    std::vector<std::string> expected{"Wanna save before doing this?"};
+    // Yes on an untitled text opens Save as; cancelling it does not stop the command.
+    if (c.Answer == TModalResult::Yes) expected.push_back("Save Server Configuration as...");
+    if (c.GoesOn && std::string(c.Item) == "MMOpen")
+      expected.push_back("Select ZDaemon Server Configuration");
+    EXPECT_EQ(Fake.Texts(), expected);
+    const bool emptied = Main->EditorText().empty();
+    if (std::string(c.Item) == "MMNew") {
+      EXPECT_EQ(emptied, c.GoesOn);
+      EXPECT_EQ(QApplication::focusWidget(), Main->MeEdit);  // also after Cancel
+    }
+    if (std::string(c.Item) == "MMQuit") {
+      EXPECT_EQ(Main->Closing, c.GoesOn);
+    }
+    if (!c.GoesOn) {
+      EXPECT_TRUE(Main->Modified);
+      EXPECT_EQ(Main->EditorText(), "x");
+      EXPECT_TRUE(Main->isVisible());
+    }
+    Main->hide();
+  }
+}
+
+TEST_F(FmMainTest, Unmodified_commandsShowNoPrompt) {
+  Start();
+  Trigger("MMNew");
+  Trigger("MMOpen");
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"Select ZDaemon Server Configuration"});
+  Trigger("MMQuit");
+  EXPECT_TRUE(Main->Closing);
+  EXPECT_FALSE(Main->isVisible());
+  EXPECT_EQ(IniText(), "");  // closing writes nothing
+}
+
+TEST_F(FmMainTest, Open_remembersTheFolderAndStoresItAtOnce) {
+  Start();
+  const std::string cfg = Doom.Write("cfg/s.cfg", "s 1");
+  GlobalIni.CfgPath = "?";
+  Fake.Files = {cfg};
+  Trigger("MMOpen");
+  EXPECT_EQ(Fake.Shown[0].Request.InitialDir, Doom.Dir());  // DoomDir while CfgPath is unset
+  EXPECT_EQ(Fake.Shown[0].Request.Filter, "DOOM Server Configurations (*.cfg)|*.cfg");
+  EXPECT_EQ(Fake.Shown[0].Request.DialogKind, TFileDialogRequest::Kind::Open);
+  EXPECT_EQ(Main->FileName, cfg);
+  EXPECT_EQ(GlobalIni.CfgPath, Doom.Dir() + "cfg/");
+  EXPECT_NE(IniText().find("cfgpath \"" + Doom.Dir() + "cfg/\""), std::string::npos);
+
+  // A failed load keeps the text, and the folder becomes empty, stored all the same.
+  SetEditor("kept");
+  Main->ClearModified();
+  Fake.Shown.clear();
+  Fake.Files = {Doom.Path("missing.cfg")};
+  Trigger("MMOpen");
+  EXPECT_EQ(Fake.Shown[0].Request.InitialDir, Doom.Dir() + "cfg/");
+  EXPECT_EQ(Main->FileName, "?");
+  EXPECT_EQ(Main->EditorText(), "kept");
+  EXPECT_EQ(GlobalIni.CfgPath, "");
+  EXPECT_NE(IniText().find("cfgpath \"\""), std::string::npos);
+}
+
+TEST_F(FmMainTest, SaveAs_proposesANameAndWritesUnderTheChosenOne) {
+  Start();
+  struct TCase {
+    std::string FileName, CfgPath, Proposed;
+  } cases[] = {
+      {"?", "?", Doom.Dir() + "noname.cfg"},
+      {"?", "/cfgs/", "/cfgs/noname.cfg"},
+      {"/x/a.cfg", "/cfgs/", "/x/a.cfg"},
+  };
+  for (const TCase& c : cases) {
+    Fake.Shown.clear();
+    Main->FileName = c.FileName;
+    GlobalIni.CfgPath = c.CfgPath;
+    Trigger("MMSaveAs");
+    ASSERT_EQ(Fake.Shown.size(), 1u);
+    EXPECT_EQ(Fake.Shown[0].Request.FileName, c.Proposed);
+    EXPECT_EQ(Fake.Shown[0].Request.Title, "Save Server Configuration as...");
+    EXPECT_EQ(Fake.Shown[0].Request.DialogKind, TFileDialogRequest::Kind::Save);
+    EXPECT_EQ(Fake.Shown[0].Request.InitialDir, AppDir());
+    EXPECT_EQ(Main->FileName, c.FileName);  // cancelled: nothing changes
+  }
+
+  Type("a 1");
+  Main->FileName = "?";
+  const std::string chosen = Doom.Path("out/server");  // no extension is added
+  fs::create_directories(Doom.Path("out"));
+  Fake.Files = {chosen};
+  Trigger("MMSave");  // untitled: Save behaves as Save as
+  EXPECT_EQ(Main->FileName, chosen);
+  EXPECT_EQ(TTempDir::Read(chosen), "a 1");
+  EXPECT_FALSE(Main->Modified);
+  EXPECT_EQ(GlobalIni.CfgPath, Doom.Dir() + "out/");
+  EXPECT_NE(IniText().find("cfgpath"), std::string::npos);
+}
+
+TEST_F(FmMainTest, SaveAs_writeFailureKeepsTheNewNameAndTheChanges) {
+  Start();
+  Type("a 1");
+  Fake.Files = {Doom.Path("gone/x.cfg")};
+  Trigger("MMSaveAs");
+  EXPECT_EQ(Main->FileName, Doom.Path("gone/x.cfg"));
+  EXPECT_TRUE(Main->Modified);
+  EXPECT_EQ(Fake.Texts().back(), "Could not save File!\r" + Doom.Path("gone/x.cfg"));
+}
+
+TEST_F(FmMainTest, SaveAndRun_needsASavedFile) {
+  Start();
+  Type("a 1");
+  Trigger("MMRun");  // Save as cancelled
+  EXPECT_EQ(Fake.Texts(),
+            (std::vector<std::string>{"Save Server Configuration as...",
+                                      "Save your work or\ropen a new file before doing this!"}));
+  EXPECT_TRUE(Fake.ModalShown.empty());
+
+  const std::string cfg = Doom.Write("s.cfg", "s 1");
+  Main->LoadFile(cfg);
+  Fake.Shown.clear();
+  Trigger("MMRun");  // unchanged and titled: no save dialog
+  EXPECT_TRUE(Fake.Shown.empty());
+  EXPECT_EQ(Fake.ModalShown, std::vector<std::string>{"FmRun"});
+
+  Type("x");
+  Fake.Files = {cfg};
+  Trigger("MMRun");  // changed: Save as even with a name, then the run dialog
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"Save Server Configuration as..."});
+  EXPECT_EQ(TTempDir::Read(cfg), "xs 1");
+  EXPECT_EQ(Fake.ModalShown.size(), 2u);
+}
+
+TEST_F(FmMainTest, About_opensAnyNumberOfTimesChangingNothing) {
+  Start();
+  Type("a");
+  Trigger("MMAbout");
+  Trigger("MMAbout");
+  EXPECT_EQ(Fake.ModalShown, (std::vector<std::string>{"FmAbout", "FmAbout"}));
+  EXPECT_EQ(Main->EditorText(), "a");
+  EXPECT_TRUE(Fake.Shown.empty());
+}
+
+TEST_F(FmMainTest, DmFlags_insertsAtTheCaretAndCountsCharactersAsBytes) {
+  Start();
+  struct TCase {
+    std::string Text;
+    int PanePosition;  // caret in the pane
+    uint8_t Kind;
+    std::string Result;
+    int ResultPosition;
+  } cases[] = {
+      {"alpha 1\r\nbeta 2", 9, 1, "alpha 1\r\ndmflags 0\r\nbeta 2", 9},
+      {"\xC3\xA9 1\r\nbeta 2", 5, 2, "\xC3\xA9 1\r\ndmflags2 0\r\nbeta 2", 5},
+      {"", 0, 1, "dmflags 0\r\n", 0},
+  };
+  for (const TCase& c : cases) {
+    SetEditor(c.Text);
+    QTextCursor cursor = Main->MeEdit->textCursor();
+    cursor.setPosition(c.PanePosition);
+    Main->MeEdit->setTextCursor(cursor);
+    Main->ClearModified();
+    Fake.Modal.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    Trigger(c.Kind == 1 ? "MMDmFlags" : "MMDmFlags2");
+    EXPECT_EQ(Main->EditorText(), c.Result);
+    EXPECT_EQ(Main->MeEdit->textCursor().position(), c.ResultPosition);
+    EXPECT_TRUE(Main->Modified);
+  }
+
+  // An existing line confirmed as written: the text stays, so does Modified.
+  SetEditor("dmflags 5\r\nalpha 1");
+  Main->ClearModified();
+  Fake.Modal.push_back([](QDialog&) { return int(QDialog::Accepted); });
+  Trigger("MMDmFlags");
+  EXPECT_EQ(Main->EditorText(), "dmflags 5\r\nalpha 1");
+  EXPECT_FALSE(Main->Modified);
+  EXPECT_EQ(Main->MeEdit->textCursor().position(), 1);
+
+  Trigger("MMDmFlags");  // closed without OK
+  EXPECT_EQ(Main->EditorText(), "dmflags 5\r\nalpha 1");
+  EXPECT_EQ(Fake.ModalShown.size(), 5u);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The real Qt message boxes and file dialogs: captions, icons, buttons, default and Escape
+// answers, titles, filters, start folders and proposed names.
+#include "app/UQtUser.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "support/TempDir.h"
+
+namespace {
+
+// Runs the step on the next modal window once it is up; the step must close it.
+void OnModal(std::function<void(QWidget&)> step) {
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [step, poll] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+      step(*modal);
+    else
+      QTimer::singleShot(5, *poll);
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+QStringList ButtonTexts(QMessageBox& box) {
+  QStringList texts;
+  for (QAbstractButton* b : box.buttons()) texts << b->text();
+  texts.sort();
+  return texts;
+}
+
+QAbstractButton* ButtonNamed(QMessageBox& box, const QString& text) {
+  for (QAbstractButton* b : box.buttons())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+class QtUserTest : public ::testing::Test {
+ protected:
+  TQtUser Qt;
+};
+
+TEST_F(QtUserTest, ShowMessage_isAPlainBoxWithOneOk) {
+  OnModal([](QWidget& w) {
+    auto& box = dynamic_cast<QMessageBox&>(w);
+    EXPECT_EQ(box.windowTitle(), "Vostrel V1.2");
+    EXPECT_EQ(box.icon(), QMessageBox::NoIcon);
+    EXPECT_EQ(box.text(), "Could not save File!\n/x/a.cfg");
+    EXPECT_EQ(ButtonTexts(box), QStringList{"OK"});
+    QTest::keyClick(&box, Qt::Key_Escape);
+  });
+  Qt.ShowMessage("Could not save File!\r/x/a.cfg");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(QtUserTest, MessageDlg_captionsIconsButtonsDefaultAndEscape) {
+  struct TCase {
+    TMsgDlgType Type;
+    unsigned Buttons;
+    QString Caption;
+    QMessageBox::Icon Icon;
+    QStringList Texts;
+    QString Default;
+    TModalResult OnEscape;
+  } cases[] = {
+      {TMsgDlgType::Warning,
+       mbYes | mbNo | mbCancel,
+       "Warnung",
+       QMessageBox::Warning,
+       {"&Ja", "&Nein", "Abbrechen"},
+       "&Ja",
+       TModalResult::Cancel},
+      {TMsgDlgType::Error,
+       mbOK | mbCancel,
+       "Fehler",
+       QMessageBox::Critical,
+       {"Abbrechen", "OK"},
+       "OK",
+       TModalResult::Cancel},
+      {TMsgDlgType::Warning,
+       mbYes | mbNo,
+       "Warnung",
+       QMessageBox::Warning,
+       {"&Ja", "&Nein"},
+       "&Ja",
+       TModalResult::No},
+  };
+  for (const TCase& c : cases) {
+    OnModal([&c](QWidget& w) {
+      auto& box = dynamic_cast<QMessageBox&>(w);
+      EXPECT_EQ(box.windowTitle(), c.Caption);
+      EXPECT_EQ(box.icon(), c.Icon);
+      EXPECT_EQ(box.text(), "Preferences are wrong!\nCorrect them!");
+      EXPECT_EQ(ButtonTexts(box), c.Texts);
+      ASSERT_NE(box.defaultButton(), nullptr);
+      EXPECT_EQ(box.defaultButton()->text(), c.Default);
+      QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(Qt.MessageDlg("Preferences are wrong!\rCorrect them!", c.Type, c.Buttons),
+              c.OnEscape);
+  }
+  // Enter takes the default button; a click takes its own.
+  OnModal([](QWidget& w) { QTest::keyClick(&w, Qt::Key_Return); });
+  EXPECT_EQ(Qt.MessageDlg("q", TMsgDlgType::Error, mbOK | mbCancel), TModalResult::Ok);
+  OnModal([](QWidget& w) { ButtonNamed(dynamic_cast<QMessageBox&>(w), "&Nein")->click(); });
+  EXPECT_EQ(Qt.MessageDlg("q", TMsgDlgType::Warning, mbYes | mbNo | mbCancel), TModalResult::No);
+}
+
+TEST_F(QtUserTest, FileDialogs_titleFilterFolderAndProposedName) {
+  TTempDir dir;
+  const std::string existing = dir.Write("a.cfg", "a");
+  dir.Write("b.txt", "b");
+
+  OnModal([&](QWidget& w) {
+    auto& dialog = dynamic_cast<QFileDialog&>(w);
+    EXPECT_EQ(dialog.windowTitle(), "Select ZDaemon Server Configuration");
+    EXPECT_EQ(dialog.nameFilters(), QStringList{"DOOM Server Configurations (*.cfg)"});
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(dialog.directory().absolutePath().toStdString() + "/", dir.Dir());
+    dialog.selectFile("a.cfg");
+    static_cast<QDialog&>(dialog).accept();
+  });
+  TFileDialogRequest open{TFileDialogRequest::Kind::Open, "Select ZDaemon Server Configuration",
+                          "DOOM Server Configurations (*.cfg)|*.cfg", dir.Dir(), ""};
+  EXPECT_EQ(Qt.PromptForFileName(open), existing);
+
+  OnModal([&](QWidget& w) {
+    auto& dialog = dynamic_cast<QFileDialog&>(w);
+    EXPECT_EQ(dialog.windowTitle(), "Save Server Configuration as...");
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog.defaultSuffix(), "");
+    EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "noname.cfg");
+    EXPECT_EQ(dialog.directory().absolutePath().toStdString() + "/", dir.Dir());
+    name->setText("server");  // used as typed, without an extension
+    static_cast<QDialog&>(dialog).accept();
+  });
+  TFileDialogRequest save{TFileDialogRequest::Kind::Save, "Save Server Configuration as...",
+                          "DOOM Server Configurations (*.cfg)|*.cfg", "/", dir.Path("noname.cfg")};
+  EXPECT_EQ(Qt.PromptForFileName(save), dir.Path("server"));
+
+  OnModal([](QWidget& w) { dynamic_cast<QDialog&>(w).reject(); });
+  EXPECT_EQ(Qt.PromptForFileName(save), std::nullopt);
+}
+
+TEST(QtUser, NameFilters_showPatternOnce) {
+  EXPECT_EQ(NameFilters("DOOM Server Configurations (*.cfg)|*.cfg"),
+            QStringList{"DOOM Server Configurations (*.cfg)"});
+  EXPECT_EQ(NameFilters("DOOM Server (*)|*"), QStringList{"DOOM Server (*)"});
+  EXPECT_EQ(NameFilters("Text|*.txt|All|*"), (QStringList{"Text (*.txt)", "All (*)"}));
+}
+
+TEST(QtUser, KeyLabels_areGerman) {
+  InstallKeyLabels();
+  EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F).toString(QKeySequence::NativeText),
+            "Strg+Alt+F");
+  EXPECT_EQ(QKeySequence(Qt::SHIFT | Qt::Key_F2).toString(QKeySequence::NativeText), "Umsch+F2");
+  EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::Key_N).toString(QKeySequence::PortableText), "Ctrl+N");
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The program's windows as main creates them, over a scripted seam and a settings file in a
+// temporary folder, for tests of the main window and its dialogs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/UFmAbout.h"
+#include "app/UFmMain.h"
+#include "app/UQtUser.h"
+#include "dmflags/UFmDmFlags.h"
+#include "gui/support/FakeGuiUser.h"
+#include "run/UFmRun.h"
+#include "settings/UFmProp.h"
+#include "settings/UIni.h"
+#include "support/TempDir.h"
+
+// Runs the event loop until the condition holds or two seconds have passed.
+inline bool WaitFor(const std::function<bool()>& condition) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > 2000) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+class EditorFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallKeyLabels();
+    GlobalIni = ClassIni();
+    GlobalIni.SetFolder(Ini.Dir());
+  }
+  void TearDown() override {
+    if (Main) Main->hide();
+    FmMain = nullptr;
+    FmDmFlags = nullptr;
+    FmAbout = nullptr;
+    FmProp = nullptr;
+    FmRun = nullptr;
+  }
+
+  // Creates the five windows in the program's order; the main window loads startFile.
+  void Create(const std::string& startFile = {}) {
+    Main = std::make_unique<TFmMain>(startFile);
+    FmMain = Main.get();
+    DmFlags = std::make_unique<TFmDmFlags>();
+    FmDmFlags = DmFlags.get();
+    About = std::make_unique<TFmAbout>();
+    FmAbout = About.get();
+    Prop = std::make_unique<TFmProp>();
+    FmProp = Prop.get();
+    Run = std::make_unique<TFmRun>();
+    FmRun = Run.get();
+  }
+
+  // Settings that pass the check: a server executable in a DOOM directory.
+  void UsableSettings() {
+    GlobalIni.DoomDir = Doom.Dir();
+    GlobalIni.ServExe = "zserv";
+    Doom.Write("zserv", "#!/bin/sh\n");
+  }
+
+  // Shows the main window as the event loop does, letting the activation hook run.
+  void ShowMain() {
+    Main->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  }
+
+  // Types into the editor as the user does.
+  void Type(const QString& text) {
+    Main->MeEdit->setFocus();
+    QTest::keyClicks(Main->MeEdit, text);
+  }
+
+  QAction* Action(const char* name) const { return Main->findChild<QAction*>(name); }
+  std::string IniText() const { return TTempDir::Read(Ini.Path("vsl.ini")); }
+  bool IniExists() const { return std::filesystem::exists(Ini.Path("vsl.ini")); }
+
+  TTempDir Ini;   // the folder of vsl.ini
+  TTempDir Doom;  // DOOM directory and configuration files
+  TFakeGuiUser Fake;
+  std::unique_ptr<TFmMain> Main;
+  std::unique_ptr<TFmDmFlags> DmFlags;
+  std::unique_ptr<TFmAbout> About;
+  std::unique_ptr<TFmProp> Prop;
+  std::unique_ptr<TFmRun> Run;
+};
