@@ -61,16 +61,16 @@ struct TTree {
 
 std::filesystem::path benchRoot;
 
-// One tree per size, written on first use and kept for the whole run.
-const TTree& TreeFor(int lines) {
-  static std::map<int, TTree> trees;
-  TTree& tree = trees[lines];
+// One tree per size and kind of line end, written on first use and kept for the whole run.
+const TTree& TreeFor(int lines, bool crLf) {
+  static std::map<std::pair<int, bool>, TTree> trees;
+  TTree& tree = trees[{lines, crLf}];
   if (tree.Dir.empty()) {
-    std::string name = "t";
+    std::string name = crLf ? "crlf" : "lf";
     name += std::to_string(lines);
     tree.Dir = (benchRoot / name / "").string();
     std::filesystem::create_directories(tree.Dir);
-    tree.Top = WriteIncludeTree(tree.Dir, ShapeForRoutingLines(lines));
+    tree.Top = WriteIncludeTree(tree.Dir, ShapeForRoutingLines(lines, crLf));
     GlobalIni.DoomDir = tree.Dir;
     tree.Routing = BuildRouting(tree.Top, "bench.cfg");
     tree.Lines = LineCount(tree.Routing);
@@ -88,8 +88,8 @@ std::string Effective(const TTree& tree) {
 
 // Runs the operation once outside the timing to measure its peak heap growth, then times it.
 template <typename Op>
-void Measure(benchmark::State& state, Op op) {
-  const TTree& tree = TreeFor(static_cast<int>(state.range(0)));
+void Measure(benchmark::State& state, Op op, bool crLf = true) {
+  const TTree& tree = TreeFor(static_cast<int>(state.range(0)), crLf);
   const size_t base = heapInUse;
   heapPeak = base;
   benchmark::DoNotOptimize(op(tree));
@@ -108,6 +108,10 @@ void Measure(benchmark::State& state, Op op) {
 void BM_BuildRouting(benchmark::State& state) {
   Measure(state, [](const TTree& t) { return BuildRouting(t.Top, "bench.cfg"); });
 }
+// The same trees written with bare LF line ends: the same routing, at the same speed.
+void BM_BuildRoutingLf(benchmark::State& state) {
+  Measure(state, [](const TTree& t) { return BuildRouting(t.Top, "bench.cfg"); }, false);
+}
 void BM_DeleteComments(benchmark::State& state) {
   Measure(state, [](const TTree& t) { return DeleteComments(t.Routing); });
 }
@@ -118,6 +122,7 @@ void BM_Effective(benchmark::State& state) { Measure(state, Effective); }
 
 #define ROUTING_SIZES Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_BuildRouting)->ROUTING_SIZES;
+BENCHMARK(BM_BuildRoutingLf)->ROUTING_SIZES;
 BENCHMARK(BM_DeleteComments)->ROUTING_SIZES;
 BENCHMARK(BM_DeleteDoubles)->ROUTING_SIZES;
 BENCHMARK(BM_Effective)->ROUTING_SIZES;

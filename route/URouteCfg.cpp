@@ -10,6 +10,14 @@
 
 namespace {
 
+// Only a line whose first non-space characters are "exec" can have that command word; the
+// cheap test spares the parser for all other lines.
+bool IsExecLine(std::string_view line) {
+  const size_t p = line.find_first_not_of(' ');
+  return p != std::string_view::npos && line.compare(p, 4, "exec") == 0 &&
+         CommandView(line) == "exec";
+}
+
 std::string Header(std::string_view name) {
   std::string header;
   header.reserve(name.size() + 2);
@@ -66,7 +74,7 @@ void TRouteBuilder::RouteFile(int depth, std::string_view text, std::string_view
   }
   TLineReader reader(text, TLineReader::TRules::EditorRules);
   for (std::string_view line; !Stopped && reader.Next(line);) {
-    if (CommandView(line) == "exec")
+    if (IsExecLine(line))
       RouteInclude(depth + 1, ArgumentView(line));
     else
       AddRouteLine(line, depth);

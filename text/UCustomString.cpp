@@ -139,12 +139,20 @@ bool NeverDropped(std::string_view command) {
 
 }  // namespace
 
+// A comment's command word begins with "//" exactly when the line does after its leading
+// spaces (a word that is not a comment never begins with two slashes), so the parser is
+// needed only for lines that begin with a slash.
+bool IsCommentLine(std::string_view line) {
+  const size_t p = line.find_first_not_of(' ');
+  return p != std::string_view::npos && line[p] == '/' && IsCommentWord(CommandView(line));
+}
+
 std::string DeleteComments(std::string_view text) {
   std::string result;
   result.reserve(text.size());
   TLineReader reader(text, TLineReader::TRules::LineAtRules);
   for (std::string_view line; reader.Next(line);)
-    if (!IsCommentWord(CommandView(line))) AppendLine(result, line);
+    if (!IsCommentLine(line)) AppendLine(result, line);
   return result;
 }
 
