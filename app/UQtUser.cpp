@@ -5,10 +5,12 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
 
+#include "app/UFmAbout.h"
 #include "app/UQtText.h"
 #include "text/UConst.h"
 
@@ -121,6 +123,15 @@ QStringList NameFilters(std::string_view filter) {
     filters << (display.endsWith(suffix) ? display : display + u' ' + suffix);
   }
   return filters;
+}
+
+void InitApplication() {
+  // The title is the application name; the display name stays unset, because Qt appends a
+  // set display name to every window caption on Linux, and the main caption is "Vostrel".
+  QCoreApplication::setApplicationName(Qs(Const::AppTitle));
+  LoadResources();
+  QApplication::setWindowIcon(QIcon(ProgramIcon));
+  InstallKeyLabels();
 }
 
 void InstallKeyLabels() {

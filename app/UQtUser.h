@@ -20,3 +20,6 @@ QStringList NameFilters(std::string_view filter);
 
 // Shortcut labels as the program shows them: "Strg+" for Ctrl, "Umsch+" for Shift.
 void InstallKeyLabels();
+
+// The application's title, icon and key labels, set once before any window is made.
+void InitApplication();

@@ -1,27 +1,19 @@
 // The editor's entry: the settings object first, then the application, the Qt user seam and
 // the five windows, each created once, in the order the main window relies on.
 #include <QApplication>
-#include <QIcon>
 
 #include "app/UFmAbout.h"
 #include "app/UFmMain.h"
-#include "app/UQtText.h"
 #include "app/UQtUser.h"
 #include "dmflags/UFmDmFlags.h"
 #include "run/UFmRun.h"
 #include "settings/UFmProp.h"
 #include "settings/UIni.h"
-#include "text/UConst.h"
 
 int main(int argc, char** argv) {
   // GlobalIni already exists here, with every path setting "?"; it is read at first activation.
   QApplication app(argc, argv);
-  // The application name is the title of the program; the display name stays unset so that
-  // Qt appends nothing to the main window's caption.
-  QApplication::setApplicationName(Qs(Const::AppTitle));
-  LoadResources();
-  QApplication::setWindowIcon(QIcon(ProgramIcon));
-  InstallKeyLabels();
+  InitApplication();
   TQtUser user;
   SetGui(&user);
 
