@@ -250,19 +250,21 @@ bool WriteDocument(const std::string& fileName, std::string_view bytes) {
 }
 
 // A document's bytes; nothing when it is not a readable regular file of a sensible size.
+// The size is checked while reading, since some regular files (under /proc) report none.
 std::optional<std::string> ReadDocument(const std::string& fileName) {
   std::error_code ec;
   const std::filesystem::path path(fileName);
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || size > MaxDocumentSize) return std::nullopt;
+  if (std::filesystem::file_size(path, ec) > MaxDocumentSize && !ec) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes;
-  bytes.resize(static_cast<size_t>(size));
-  in.read(bytes.data(), static_cast<std::streamsize>(size));
-  if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size) return std::nullopt;
-  if (in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;  // grew meanwhile
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes.append(chunk, static_cast<size_t>(in.gcount()));
+    if (bytes.size() > MaxDocumentSize) return std::nullopt;
+  }
+  if (in.bad()) return std::nullopt;
   return bytes;
 }
 
