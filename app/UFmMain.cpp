@@ -498,14 +498,29 @@ void TFmMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (Shown || event->spontaneous()) return;
   Shown = true;
-  // The frame is known once the window exists: keep the overall size, centre on the screen.
+  PlaceAtStart();
+  // The activation hook runs once, after the showing has finished.
+  QMetaObject::invokeMethod(this, &TFmMain::FormActivate, Qt::QueuedConnection);
+}
+
+// The overall size and the centred place, measured with the frame as far as it is known: the
+// window system may report the frame only once the window is shown, or even activated.
+void TFmMain::PlaceAtStart() {
   SetOverallSize(StartWidth, StartHeight);
   if (const QScreen* screen = this->screen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - QPoint(StartWidth / 2, StartHeight / 2));
   }
-  // The activation hook runs once, after the showing has finished.
-  QMetaObject::invokeMethod(this, &TFmMain::FormActivate, Qt::QueuedConnection);
+}
+
+bool TFmMain::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && !Activated) {
+    Activated = true;
+    if (frameGeometry().size() != QSize(StartWidth, StartHeight) &&
+        size() == QSize(StartWidth, StartHeight))
+      PlaceAtStart();  // the frame became known only now
+  }
+  return QMainWindow::event(event);
 }
 
 bool TFmMain::eventFilter(QObject* watched, QEvent* event) {

@@ -93,6 +93,7 @@ class TFmMain : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void CreatePanes();
@@ -102,6 +103,7 @@ class TFmMain : public QMainWindow {
   // Asks the window to close, once; the close runs FormCloseQuery.
   void RequestClose();
   void SetOverallSize(int width, int height);
+  void PlaceAtStart();
   void SetRoutingText(const std::string& bytes);
   void SetRouteGrey(bool grey);
 
@@ -110,6 +112,7 @@ class TFmMain : public QMainWindow {
   std::string SaveDialogDir;                          // where Save as starts: AppDir
   bool Grey = true;
   bool Shown = false;
+  bool Activated = false;
   bool Clearing = false;  // ClearAll empties the panes without a change event
 };
 
