@@ -22,14 +22,12 @@ namespace {
 
 // Runs the step on the next modal window once it is up; the step must close it.
 void OnModal(std::function<void(QWidget&)> step) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [step, poll] {
+  QTimer::singleShot(5, [step] {
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
       step(*modal);
     else
-      QTimer::singleShot(5, *poll);
-  };
-  QTimer::singleShot(0, *poll);
+      OnModal(step);
+  });
 }
 
 QStringList ButtonTexts(QMessageBox& box) {
