@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
+#include <functional>
 
 #include "settings/UIni.h"
 #include "text/UParse.h"
@@ -184,6 +184,48 @@ void ForEachLineBackwards(std::string_view text, Visit&& visit) {
   }
 }
 
+// The keys of the kept lines: open addressing over a power-of-two table, so that a lookup is
+// one hash and, mostly, one probe into contiguous memory.
+class TKeySet {
+ public:
+  bool Contains(std::string_view key) const { return Used[Find(key, Hash(key))]; }
+
+  void Insert(std::string_view key) {
+    const size_t hash = Hash(key);
+    const size_t slot = Find(key, hash);
+    if (Used[slot]) return;
+    Used[slot] = 1;
+    Keys[slot] = key;
+    Hashes[slot] = hash;
+    if (++Count * 2 > Keys.size()) Grow();
+  }
+
+ private:
+  static size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+  size_t Find(std::string_view key, size_t hash) const {
+    const size_t mask = Keys.size() - 1;
+    size_t slot = hash & mask;
+    while (Used[slot] && (Hashes[slot] != hash || Keys[slot] != key)) slot = (slot + 1) & mask;
+    return slot;
+  }
+
+  void Grow() {
+    TKeySet larger;
+    larger.Keys.assign(Keys.size() * 2, {});
+    larger.Hashes.assign(Keys.size() * 2, 0);
+    larger.Used.assign(Keys.size() * 2, 0);
+    for (size_t i = 0; i < Keys.size(); ++i)
+      if (Used[i]) larger.Insert(Keys[i]);
+    *this = std::move(larger);
+  }
+
+  std::vector<std::string_view> Keys = std::vector<std::string_view>(256);
+  std::vector<size_t> Hashes = std::vector<size_t>(256);
+  std::vector<char> Used = std::vector<char>(256);
+  size_t Count = 0;
+};
+
 }  // namespace
 
 // Walks from the last line up, keeping a line when no kept line has its key. As long as
@@ -191,15 +233,15 @@ void ForEachLineBackwards(std::string_view text, Visit&& visit) {
 // word after the last non-empty one are dropped ("a 1", "   " gives "a 1").
 std::string DeleteDoubles(std::string_view text) {
   std::vector<std::string_view> kept;  // last line first
-  std::unordered_set<std::string_view> keys;
+  TKeySet keys;
   size_t size = 0;
   ForEachLineBackwards(text, [&](std::string_view line) {
     const std::string_view command = CommandView(line);
     const std::string_view key = DoublesKey(line, command);
-    const bool overridden = kept.empty() ? key.empty() : keys.count(key) > 0;
+    const bool overridden = kept.empty() ? key.empty() : keys.Contains(key);
     if (overridden && !NeverDropped(command)) return;
     // Comment words never equal the key of a setting, so they need no entry.
-    if (!IsCommentWord(command)) keys.insert(key);
+    if (!IsCommentWord(command)) keys.Insert(key);
     kept.push_back(line);
     size += line.size() + 2;
   });
