@@ -456,8 +456,11 @@ TEST_F(FmMainTest, Open_remembersTheFolderAndStoresItAtOnce) {
   Start();
   const std::string cfg = Doom.Write("cfg/s.cfg", "s 1");
   GlobalIni.CfgPath = "?";
+  Trigger("MMRoute");
   Fake.Files = {cfg};
   Trigger("MMOpen");
+  EXPECT_EQ(Main->RoutingText(), "[?]");  // Open leaves the routing, now out of date
+  EXPECT_TRUE(Main->RouteGrey());
   EXPECT_EQ(Fake.Shown[0].Request.InitialDir, Doom.Dir());  // DoomDir while CfgPath is unset
   EXPECT_EQ(Fake.Shown[0].Request.Filter, "DOOM Server Configurations (*.cfg)|*.cfg");
   EXPECT_EQ(Fake.Shown[0].Request.DialogKind, TFileDialogRequest::Kind::Open);
