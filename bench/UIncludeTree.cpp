@@ -19,12 +19,18 @@ std::string ContentLine(int file, int j) {
   const int n = file * 131 + j * 7;
   const std::string var = "sv_var" + std::to_string(n % 500);
   switch (j % 6) {
-    case 0: return "// settings block " + std::to_string(j) + " of file " + std::to_string(file);
-    case 1: return "set " + var + " \"value " + std::to_string(n) + "\"";
-    case 2: return var + " " + std::to_string(n % 1000);
-    case 3: return "addmap \"map" + std::to_string(n % 32) + "\"";
-    case 4: return "  " + var + " \"indented value\"";
-    default: return "maxplayers " + std::to_string(n % 64);
+    case 0:
+      return "// settings block " + std::to_string(j) + " of file " + std::to_string(file);
+    case 1:
+      return "set " + var + " \"value " + std::to_string(n) + "\"";
+    case 2:
+      return var + " " + std::to_string(n % 1000);
+    case 3:
+      return "addmap \"map" + std::to_string(n % 32) + "\"";
+    case 4:
+      return "  " + var + " \"indented value\"";
+    default:
+      return "maxplayers " + std::to_string(n % 64);
   }
 }
 

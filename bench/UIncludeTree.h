@@ -4,10 +4,10 @@
 #include <string>
 
 struct TTreeShape {
-  int Files = 100;         // f0.cfg (the root) to f<Files-1>.cfg
-  int FanOut = 8;          // file i executes files FanOut*i+1 to FanOut*i+FanOut
-  int LinesPerFile = 99;   // content lines of each file, besides its "exec" lines
-  bool CrLf = true;        // CR LF line ends, else bare LF
+  int Files = 100;        // f0.cfg (the root) to f<Files-1>.cfg
+  int FanOut = 8;         // file i executes files FanOut*i+1 to FanOut*i+FanOut
+  int LinesPerFile = 99;  // content lines of each file, besides its "exec" lines
+  bool CrLf = true;       // CR LF line ends, else bare LF
 };
 
 // A tree whose routing has about this many lines (one header and LinesPerFile lines a file).

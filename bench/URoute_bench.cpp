@@ -96,7 +96,8 @@ void Measure(benchmark::State& state, Op op, bool crLf = true) {
   const double peak = static_cast<double>(heapPeak - base);
   for (auto _ : state) benchmark::DoNotOptimize(op(tree));
   const double bytes = static_cast<double>(tree.Routing.size());
-  state.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["MB/s"] =
+      benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["ns/line"] = benchmark::Counter(
       static_cast<double>(tree.Lines) * 1e-9,
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -110,7 +111,8 @@ void BM_BuildRouting(benchmark::State& state) {
 }
 // The same trees written with bare LF line ends: the same routing, at the same speed.
 void BM_BuildRoutingLf(benchmark::State& state) {
-  Measure(state, [](const TTree& t) { return BuildRouting(t.Top, "bench.cfg"); }, false);
+  Measure(
+      state, [](const TTree& t) { return BuildRouting(t.Top, "bench.cfg"); }, false);
 }
 void BM_DeleteComments(benchmark::State& state) {
   Measure(state, [](const TTree& t) { return DeleteComments(t.Routing); });

@@ -281,6 +281,7 @@ bool TLineReader::Next(std::string_view& line) {
   }
   line = Text.substr(Start, end - Start);
   Done = end == Text.size();
-  if (!Done) Start = end + (Text[end] == '\r' && end + 1 < Text.size() && Text[end + 1] == '\n' ? 2 : 1);
+  if (!Done)
+    Start = end + (Text[end] == '\r' && end + 1 < Text.size() && Text[end + 1] == '\n' ? 2 : 1);
   return true;
 }

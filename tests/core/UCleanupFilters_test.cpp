@@ -41,9 +41,8 @@ TEST_F(DoomDirTest, Filters_workedExample_leaveTheEffectiveConfiguration) {
   const std::string routing =
       BuildRouting(TTempDir::Read(Doom.Path("server.cfg")), Doom.Path("server.cfg"));
   const std::vector<std::string> lines = {
-      "[" + Doom.Path("server.cfg") + "]", "// defaults",   "sv_hostname \"Old\"",
-      "maxplayers 8",                      "  [" + Doom.Path("maps.cfg") + "]",
-      "  // maps",                         "  maxplayers 16", "  map map01",
+      "[" + Doom.Path("server.cfg") + "]", "// defaults", "sv_hostname \"Old\"", "maxplayers 8",
+      "  [" + Doom.Path("maps.cfg") + "]", "  // maps",   "  maxplayers 16",     "  map map01",
       "sv_hostname \"My Server\"",         "// end"};
   ASSERT_EQ(routing, JoinCrLf(lines));
   auto pick = [&](std::vector<int> numbers) {
@@ -64,14 +63,18 @@ struct FilterCase {
 
 TEST(Filters, caseTable) {
   const std::vector<FilterCase> cases = {
-      {{"[a.cfg]", "[ERROR: File not found! - a.cfg]", "[b.cfg]", "[ERROR: File not found! - b.cfg]"},
-       {"[a.cfg]", "[ERROR: File not found! - a.cfg]", "[b.cfg]", "[ERROR: File not found! - b.cfg]"},
+      {{"[a.cfg]", "[ERROR: File not found! - a.cfg]", "[b.cfg]",
+        "[ERROR: File not found! - b.cfg]"},
+       {"[a.cfg]", "[ERROR: File not found! - a.cfg]", "[b.cfg]",
+        "[ERROR: File not found! - b.cfg]"},
        {"[a.cfg]", "[b.cfg]", "[ERROR: File not found! - b.cfg]"}},
       {{"maxplayers 8", "MAXPLAYERS 16"},
        {"maxplayers 8", "MAXPLAYERS 16"},
        {"maxplayers 8", "MAXPLAYERS 16"}},
       {{"// same", "// same"}, {}, {"// same", "// same"}},
-      {{"  // comment", "//", "/ / x", "\t// x"}, {"/ / x", "\t// x"}, {"  // comment", "//", "/ / x", "\t// x"}},
+      {{"  // comment", "//", "/ / x", "\t// x"},
+       {"/ / x", "\t// x"},
+       {"  // comment", "//", "/ / x", "\t// x"}},
       {{"a 1", "   ", "b 2", "  ", "c 3", "    "},
        {"a 1", "   ", "b 2", "  ", "c 3", "    "},
        {"a 1", "b 2", "  ", "c 3"}},
@@ -132,9 +135,9 @@ std::string LiteralDeleteDoubles(const std::string& text) {
 }
 
 TEST(Filters, randomTexts_matchTheLineByLineAlgorithmsAndLineSplits) {
-  const std::vector<std::string> pieces = {"a 1", "a 2", "b", "  a 3", "", " ", "   ", "\"q\" x",
-                                           "// c", "  //c", "/ /d", "\t// e", "x\"y", "[h i]",
-                                           "[h j]", "\r\n", "\r\n", "\r\n", "\n", "\r"};
+  const std::vector<std::string> pieces = {
+      "a 1",  "a 2",    "b",    "  a 3", "",      " ",    "   ",  "\"q\" x", "// c", "  //c",
+      "/ /d", "\t// e", "x\"y", "[h i]", "[h j]", "\r\n", "\r\n", "\r\n",    "\n",   "\r"};
   std::mt19937 random(20261220);
   for (int round = 0; round < 3000; ++round) {
     std::string text;

@@ -158,8 +158,10 @@ TEST_F(CliTest, Flags_printNumberCheckedLabelsAndBitsAboveTheTable) {
        "278564\n            [4]  Weapons stay (DM)\n          [32]  - Not defined -\n"
        "    [16384]  Items respawn\nother bits: 262144\n"},
       {{"dmflags", "0"}, 0, "0\n"},
-      {{"dmflags", "x1,3 "}, 0, "13\n            [1]  No healt items (DM)\n"
-                                "            [4]  Weapons stay (DM)\n            [8]  Falling damage (old)\n"},
+      {{"dmflags", "x1,3 "},
+       0,
+       "13\n            [1]  No healt items (DM)\n"
+       "            [4]  Weapons stay (DM)\n            [8]  Falling damage (old)\n"},
       // Only the first 9 characters count, as in the dialog's edit box.
       {{"dmflags2", "0000000041234"}, 0, "4\n            [4]  Spawn where died (DM)\n"},
       {{"dmflags2", "2049"}, 0, "2049\n            [1]  (Not defined)\nother bits: 2048\n"},

@@ -100,8 +100,8 @@ TEST_F(RouteTest, BuildRouting_includedLineEnds_routeLikeTheirCrLfTwin) {
   Doom.Write("b.cfg", "b 1\r\n");
   Doom.Write("twin.cfg", twin);
   const std::string expected = BuildRouting("exec twin.cfg", "?");
-  ASSERT_EQ(expected, JoinCrLf({"[?]", "  [" + D("twin.cfg") + "]", "  a 1", "    [" + D("b.cfg") + "]",
-                            "    b 1", "  c \"x y\""}));
+  ASSERT_EQ(expected, JoinCrLf({"[?]", "  [" + D("twin.cfg") + "]", "  a 1",
+                                "    [" + D("b.cfg") + "]", "    b 1", "  c \"x y\""}));
   for (const std::string& variant : {std::string("a 1\n\nexec b.cfg\nc \"x y\"\n"),
                                      std::string("a 1\r\rexec b.cfg\rc \"x y\"\r"),
                                      std::string("a 1\n\r\nexec b.cfg\rc \"x y\"")}) {
