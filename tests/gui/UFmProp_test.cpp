@@ -57,6 +57,16 @@ TEST_F(FmPropTest, Layout_namesTextsAndPlaces) {
   EXPECT_EQ(nextTabStop(Prop->EdExe), Prop->BtnSelServ);
   EXPECT_EQ(nextTabStop(Prop->BtnSelServ), Prop->BtnOK);
   EXPECT_EQ(nextTabStop(Prop->BtnOK), Prop->BtnC);
+  struct TKey {
+    Qt::Key Key;
+    int Result;
+  } keys[] = {{Qt::Key_Return, QDialog::Accepted}, {Qt::Key_Escape, QDialog::Rejected}};
+  for (const TKey& key : keys) {
+    Prop->show();
+    QTest::keyClick(Prop.get(), key.Key);
+    EXPECT_EQ(Prop->result(), key.Result);
+    EXPECT_FALSE(Prop->isVisible());
+  }
   for (const char* name : {"ScrollBox1", "GrServer", "BtnSelServ", "LbPath", "EdPath", "LbExe",
                            "EdExe", "BtnOK", "BtnC"})
     EXPECT_NE(Prop->findChild<QWidget*>(name), nullptr) << name;
