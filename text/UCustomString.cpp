@@ -258,6 +258,7 @@ TLineReader::TLineReader(std::string_view text, TRules rules)
     : Text(text), Rules(rules), NextCr(Find('\r', 0)), NextLf(Find('\n', 0)) {}
 
 size_t TLineReader::Find(char c, size_t from) const {
+  if (from >= Text.size()) return Text.size();
   const void* found = std::memchr(Text.data() + from, c, Text.size() - from);
   return found ? static_cast<size_t>(static_cast<const char*>(found) - Text.data()) : Text.size();
 }
