@@ -161,7 +161,7 @@ void LocateFlagsLine(TDmFlagsState& state) {
     state.EdFlags = found.Value.substr(0, BoxLength);
     text.erase(start, end - start);
   } else {
-    state.EdFlags = "0";
+    state.EdFlags.assign(1, '0');  // not = "0": GCC 12 -O3 misreads that as an overlap
     text.insert(start, "\r\n");
   }
   NumberToChecks(state);

@@ -4,8 +4,15 @@
 namespace {
 
 size_t FirstNonSpace(std::string_view line, size_t from = 0) {
-  size_t p = line.find_first_not_of(' ', from);
-  return p == std::string_view::npos ? line.size() : p;
+  while (from < line.size() && line[from] == ' ') ++from;
+  return from;
+}
+
+// End of a word: the first space or double quote at or after p, or the end of the line.
+// A plain loop: every routing and filter line goes through here.
+size_t WordEnd(std::string_view line, size_t p) {
+  while (p < line.size() && line[p] != ' ' && line[p] != '"') ++p;
+  return p;
 }
 
 }  // namespace
@@ -18,15 +25,13 @@ std::string_view CommandView(std::string_view line) {
     const size_t second = FirstNonSpace(line, p + 1);
     if (second < line.size() && line[second] == '/') return line.substr(p);
   }
-  const size_t end = line.find_first_of(" \"", p);
-  return line.substr(p, end == std::string_view::npos ? std::string_view::npos : end - p);
+  return line.substr(p, WordEnd(line, p) - p);
 }
 
 std::string_view ArgumentView(std::string_view line) {
   size_t p = FirstNonSpace(line);
   if (line.substr(p, 2) == "//") return {};
-  while (p < line.size() && line[p] != ' ' && line[p] != '"') ++p;
-  while (p < line.size() && line[p] == ' ') ++p;
+  p = FirstNonSpace(line, WordEnd(line, p));
   if (p < line.size() && line[p] == '"') ++p;
   const size_t q = line.find('"', p);
   return line.substr(p, q == std::string_view::npos ? std::string_view::npos : q - p);

@@ -14,6 +14,7 @@
 #include "text/UUser.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -242,20 +243,61 @@ std::string NotFoundMarker(std::string_view name) {
   return marker;
 }
 
+#ifndef _WIN32
+namespace {
+
+// One open, one fstat and (for a file that does not grow meanwhile) one read: the route
+// builder reads every included file this way. O_NONBLOCK keeps a FIFO from blocking the
+// open; fstat of the opened file then refuses everything that is not a regular file.
+std::string ReadRegularFile(const std::string& name, bool& readable) {
+  readable = false;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct FdCloser {
+    int Fd;
+    ~FdCloser() { ::close(Fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  std::string content(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t total = 0;
+  for (;;) {
+    const size_t wanted = content.size() - total;
+    const ssize_t n = ::read(fd, content.data() + total, wanted);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {};
+    }
+    total += static_cast<size_t>(n);
+    // A regular file gives less than asked only at its end.
+    if (n == 0 || static_cast<size_t>(n) < wanted) break;
+    content.resize(content.size() * 2);
+  }
+  content.resize(total);
+  readable = true;
+  return content;
+}
+
+}  // namespace
+#endif
+
 std::string ReadWholeFile(std::string_view name) {
   try {
+#ifndef _WIN32
+    bool readable = false;
+    std::string content = name.empty() ? std::string() : ReadRegularFile(std::string(name), readable);
+    return readable ? content : NotFoundMarker(name);
+#else
     if (!IsRegularFile(name)) return NotFoundMarker(name);
     FilePtr file(std::fopen(std::string(name).c_str(), "rb"));
     if (!file) return NotFoundMarker(name);
-    std::error_code ec;
-    const auto size = fs::file_size(fs::path(std::string(name)), ec);
     std::string content;
-    if (!ec) content.reserve(static_cast<size_t>(size));
     char buffer[65536];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, n);
     if (std::ferror(file.get())) return NotFoundMarker(name);
     return content;
+#endif
   } catch (const std::exception&) {
     return std::string(Const::MarkerFatal);
   }
