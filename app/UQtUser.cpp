@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
@@ -131,6 +132,10 @@ void InitApplication() {
   QCoreApplication::setApplicationName(Qs(Const::AppTitle));
   LoadResources();
   QApplication::setWindowIcon(QIcon(ProgramIcon));
+  // Every window of the program uses the small sans-serif form font.
+  QFont font("MS Sans Serif", 8);
+  font.setStyleHint(QFont::SansSerif);
+  QApplication::setFont(font);
   InstallKeyLabels();
 }
 

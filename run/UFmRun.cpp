@@ -2,6 +2,8 @@
 // to run and the Additional Arguments. It collects the choices and hands them to the core.
 #include "run/UFmRun.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
@@ -150,7 +152,12 @@ TFmRun::TFmRun(QWidget* parent) : QDialog(parent) {
   auto* args = Row();
   LbAddArgs = new QLabel(Qs(Const::RunAddArgs), PnUR);
   LbAddArgs->setObjectName("LbAddArgs");
-  LbAddArgs->setFixedWidth(53);
+  // 53 pixels hold each word in the form font of Windows; a wider font gets room for its
+  // longest word, so that no word is cut.
+  int widest = 53;
+  for (const QString& word : LbAddArgs->text().split(' '))
+    widest = std::max(widest, LbAddArgs->fontMetrics().horizontalAdvance(word) + 2);
+  LbAddArgs->setFixedWidth(widest);
   LbAddArgs->setWordWrap(true);
   LbAddArgs->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // Lines are not wrapped, so each line reaches the server as the user typed it.
