@@ -113,7 +113,8 @@ int RunRouting(const std::vector<std::string>& args, bool effective, std::ostrea
 // dmflags / dmflags2 VALUE: the number OK would write, the checked labels, the other bits.
 int RunFlags(const std::vector<std::string>& args, uint8_t kind, std::ostream& out,
              std::ostream& err) {
-  if (args.size() != 2) return UsageError(err);
+  // An option is no value ("-5" is: the dialog reads it as 5).
+  if (args.size() != 2 || args[1].rfind("--", 0) == 0) return UsageError(err);
   const TFlagsReading reading = ReadFlagsValue(kind, args[1]);
   out << reading.Number << '\n';
   for (const std::string_view label : reading.Checked) out << label << '\n';

@@ -93,7 +93,8 @@ class TPipe {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   TStartFailure failure{StepChdir, 0};
-  if (chdir(dir) == 0) {
+  // An empty DOOM directory is the current folder, where the executable was found too.
+  if (dir[0] == '\0' || chdir(dir) == 0) {
     failure.Step = StepExec;
     execv(file, argv);
   }

@@ -92,6 +92,7 @@ inline constexpr std::string_view CliUsage =
     "DIR is the DOOM directory against which relative exec paths are resolved; without it,\n"
     "the doomdir of vsl.ini beside this program, else the folder of FILE.\n";
 inline constexpr std::string_view CliOtherBits = "other bits: ";
+inline constexpr std::string_view CliOutputError = "ERROR: Could not write the output!";
 
 // DmFlags dialog.
 inline constexpr std::string_view CaptionDmFlags = "DmFlags";

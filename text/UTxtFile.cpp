@@ -45,9 +45,26 @@ struct Slot {
 std::array<Slot, SlotCount> TextSlots;
 
 // Only regular files are read: a folder, FIFO or device would block or make no sense.
+// A name the file system can be asked about: a NUL would cut it short and name another file.
+bool UsableName(std::string_view name) {
+  return !name.empty() && name.find('\0') == std::string_view::npos;
+}
+
 bool IsRegularFile(std::string_view name) {
   std::error_code ec;
-  return !name.empty() && fs::is_regular_file(fs::path(std::string(name)), ec);
+  return UsableName(name) && fs::is_regular_file(fs::path(std::string(name)), ec);
+}
+
+// Replacing a file needs only the folder's write access; a file the user may not write
+// (read-only, or another owner's) must not be replaced behind its back.
+bool MayWrite(const std::string& target) {
+#ifndef _WIN32
+  return ::access(target.c_str(), W_OK) == 0;
+#else
+  std::error_code ec;
+  return (fs::status(fs::path(target), ec).permissions() & fs::perms::owner_write) !=
+         fs::perms::none;
+#endif
 }
 
 Slot* SlotAt(uint8_t slot) { return slot < SlotCount ? &TextSlots[slot] : nullptr; }
@@ -150,10 +167,14 @@ bool OpenWrite(uint8_t slot, std::string_view name) {
   return Guarded([&] {
     Release(*s);
     s->Name = name;
-    if (name.empty()) return false;
+    if (!UsableName(name)) return false;
     s->Target = WriteTarget(name);
     std::error_code ec;
     const fs::file_status status = fs::status(fs::path(s->Target), ec);
+    if (fs::is_regular_file(status) && !MayWrite(s->Target)) {
+      Release(*s);
+      return false;
+    }
     if (fs::exists(status) && !fs::is_regular_file(status)) {
       // A device or other special file is written in place, never renamed over.
       s->File.reset(std::fopen(s->Target.c_str(), "wb"));
@@ -285,7 +306,8 @@ std::string ReadWholeFile(std::string_view name) {
   try {
 #ifndef _WIN32
     bool readable = false;
-    std::string content = name.empty() ? std::string() : ReadRegularFile(std::string(name), readable);
+    std::string content =
+        UsableName(name) ? ReadRegularFile(std::string(name), readable) : std::string();
     return readable ? content : NotFoundMarker(name);
 #else
     if (!IsRegularFile(name)) return NotFoundMarker(name);

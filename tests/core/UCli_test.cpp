@@ -165,7 +165,9 @@ TEST_F(CliTest, Flags_printNumberCheckedLabelsAndBitsAboveTheTable) {
       // Only the first 9 characters count, as in the dialog's edit box.
       {{"dmflags2", "0000000041234"}, 0, "4\n            [4]  Spawn where died (DM)\n"},
       {{"dmflags2", "2049"}, 0, "2049\n            [1]  (Not defined)\nother bits: 2048\n"},
+      {{"dmflags", "-5"}, 0, "5\n            [1]  No healt items (DM)\n            [4]  Weapons stay (DM)\n"},
       {{"dmflags"}, 2, ""},
+      {{"dmflags", "--bogus"}, 2, ""},
       {{"dmflags2", "1", "2"}, 2, ""},
   };
   for (const Case& c : cases) {
@@ -175,5 +177,19 @@ TEST_F(CliTest, Flags_printNumberCheckedLabelsAndBitsAboveTheTable) {
     EXPECT_EQ(run.Err.empty(), c.status == 0);
   }
 }
+
+#ifndef _WIN32
+TEST_F(CliTest, AnOutputThatCannotBeWrittenIsAnError) {
+  Doom.Write("ok.cfg", "x 1");
+  for (const std::string& call : {std::string(" --help"), std::string(" dmflags 5"),
+                                  " route " + Quoted(Doom.Path("ok.cfg"))}) {
+    const std::string command =
+        Quoted(VOSTREL_CLI) + call + " >/dev/full 2>" + Quoted(Out.Path("err"));
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << call;
+    EXPECT_EQ(TTempDir::Read(Out.Path("err")), "ERROR: Could not write the output!\n") << call;
+  }
+}
+#endif
 
 }  // namespace

@@ -67,6 +67,17 @@ TEST(StartServer, relativeDoomDirAndServerInASubfolder) {
   EXPECT_EQ(RecordedArgs(doom), (Words{"+exec", "a.cfg"}));
 }
 
+TEST(StartServer, emptyDoomDirIsTheCurrentFolder) {
+  TTempDir doom;
+  InstallServer(doom, "zserv");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(doom.Root);
+  const int result = StartServer("", "zserv", {{}, {}, {}, "a.cfg"});
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(result, RunStarted);
+  EXPECT_EQ(RecordedArgs(doom), (Words{"+exec", "a.cfg"}));
+}
+
 TEST(StartServer, failuresGiveTheResultOfTheirCause) {
   TTempDir doom;
   InstallServer(doom, "noexec", FakeServerScript, std::filesystem::perms::owner_read);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
@@ -138,6 +140,41 @@ TEST(UTxtFile, FailedWritesLeaveTheOldFileAsItWas) {
   EXPECT_FALSE(OpenWrite(0, "/proc/vostrel-test.ini"));
   EXPECT_FALSE(OpenWrite(0, dir.Path("no/such/folder.ini")));
   EXPECT_TRUE(user.Shown.empty());
+}
+
+TEST(UTxtFile, ANameWithANulByteNamesNoFile) {
+  TTempDir dir;
+  dir.Write("a.cfg", "a");
+  const std::string name = dir.Path("a.cfg") + std::string(1, '\0') + "x";
+  EXPECT_EQ(ReadWholeFile(name), "[ERROR: File not found! - " + name + "]");
+  EXPECT_FALSE(OpenRead(0, name));
+  EXPECT_FALSE(OpenWrite(0, name));
+  EXPECT_EQ(TTempDir::Read(dir.Path("a.cfg")), "a");
+}
+
+// A file the user may not write stays as it is, although its folder would let a new file
+// take its place. Root may write anything, so the check runs as an ordinary user.
+TEST(UTxtFile, AFileTheUserMayNotWriteIsNotReplaced) {
+  TTempDir dir;
+  const std::string path = dir.Write("vsl.ini", "old");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir.Root, fs::perms::all);
+  if (geteuid() != 0) {
+    EXPECT_FALSE(OpenWrite(0, path));
+  } else {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+      _exit(!dropped ? 2 : OpenWrite(0, path) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 2: could not become an ordinary user";
+  }
+  EXPECT_EQ(TTempDir::Read(path), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root), fs::directory_iterator()), 1);
 }
 
 TEST(UTxtFile, DevicesAreWrittenInPlaceAndAFullDeviceFails) {
