@@ -58,7 +58,6 @@ TFmDmFlags::TFmDmFlags(QWidget* parent) : QDialog(parent) {
   BtnC = new QPushButton(Qs(Const::FlagsCancel), Pn);
   BtnC->setObjectName("BtnC");
   BtnC->setGeometry(112, 8, 97, 25);
-  BtnC->setAutoDefault(false);
   connect(BtnC, &QPushButton::clicked, this, &QDialog::reject);
 
   EdFlags = new QLineEdit(Pn);

@@ -196,6 +196,17 @@ TEST_F(FmDmFlagsTest, okWritesTheChecksAndCancelRejects) {
   Click(OnLabel(3));
   gui.Modal.push_back(press("BtnC"));
   EXPECT_EQ(gui.ExecModal(Dialog), QDialog::Rejected);
+
+  // Enter on the focused Cancel button cancels; it does not fall through to OK.
+  Dialog.StartEdit("dmflags 5", 0);
+  gui.Modal.push_back([](QDialog& d) {
+    auto* cancel = d.findChild<QPushButton*>("BtnC");
+    d.activateWindow();
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    return d.result();
+  });
+  EXPECT_EQ(gui.ExecModal(Dialog), QDialog::Rejected);
 }
 
 // The two Tools commands through the main window's actions: text and caret cross from the
