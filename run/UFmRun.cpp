@@ -25,6 +25,8 @@ TFmRun* FmRun = nullptr;
 
 namespace {
 
+constexpr int MinOuter = 320;  // the smallest outer width and height
+
 QFrame* Panel(QWidget* parent, const char* name, bool lowered) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(name);
@@ -98,7 +100,7 @@ TFmRun::TFmRun(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(Qs(Const::RunCaption));
-  setMinimumSize(320, 320);
+  setMinimumSize(MinOuter, MinOuter);
   setSizeGripEnabled(true);
   auto* window = Column(this);
 
@@ -186,6 +188,29 @@ void TFmRun::SetOuterSize(int width, int height) {
   resize(width - frame.width(), height - frame.height());
 }
 
+void TFmRun::ApplyOuterSizes() {
+  const QSize frame = frameGeometry().size() - size();
+  setMinimumSize(MinOuter - frame.width(), MinOuter - frame.height());
+  if (PendingOuterSize.isValid() && frameGeometry().size() != PendingOuterSize) {
+    SetOuterSize(PendingOuterSize.width(), PendingOuterSize.height());
+    Centre();
+  }
+  if (frame != QSize(0, 0)) PendingOuterSize = QSize();
+}
+
+void TFmRun::Centre() {
+  if (const QScreen* s = screen()) {
+    QRect outer = frameGeometry();
+    outer.moveCenter(s->availableGeometry().center());
+    move(outer.topLeft());
+  }
+}
+
+bool TFmRun::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) ApplyOuterSizes();
+  return QDialog::event(event);
+}
+
 void TFmRun::SetRunFileName(const std::string& fileName) {
   RunFileName = fileName;
   MeRunFileName->setText(PathToQt(fileName));
@@ -196,6 +221,7 @@ void TFmRun::ResetIfMarked() {
   if (text.section('\n', 0, 0) != Qs(Const::RunResetMarker)) return;
   MeAddArgs->clear();
   SetOuterSize(600, 400);
+  PendingOuterSize = QSize(600, 400);
   FillFrom(*CLPWads, GlobalIni.AddPwads);
   FillFrom(*CLArgs, GlobalIni.AddArgs);
 }
@@ -234,11 +260,8 @@ void TFmRun::showEvent(QShowEvent* event) {
   // A window system's own showing (a restore after minimising) is no new use of the dialog.
   if (event->spontaneous()) return;
   FormActivate();
-  if (const QScreen* s = screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(s->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  ApplyOuterSizes();
+  Centre();
 }
 
 void TFmRun::resizeEvent(QResizeEvent* event) {

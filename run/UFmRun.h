@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <string>
 
 #include "run/URunParams.h"
@@ -31,6 +32,7 @@ class TFmRun : public QDialog {
   void RunServer();
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -39,6 +41,11 @@ class TFmRun : public QDialog {
   void FormResize();
   // The window's size with its frame.
   void SetOuterSize(int width, int height);
+  // The outer sizes again once the window system has told the frame (at the latest on the
+  // first activation): the smallest size, and the size of a reset at this showing.
+  void ApplyOuterSizes();
+  // Centred on the screen, frame included.
+  void Centre();
   void BtRunServerClick();
   void BtnCancelClick();
 
@@ -56,6 +63,7 @@ class TFmRun : public QDialog {
   QWidget* PnR = nullptr;
   QListWidget* CLArgs = nullptr;
   std::string RunFileName;
+  QSize PendingOuterSize;  // set by a reset until the frame is known
 };
 
 extern TFmRun* FmRun;
