@@ -77,8 +77,12 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+// The pane keeps U+2028 and U+2029 as line breaks of its own, so a text that holds them
+// would come back changed; one character per byte keeps such a file byte for byte.
 TTextEncoding EncodingOf(std::string_view bytes) {
-  return IsValidUtf8(bytes) ? TTextEncoding::Utf8 : TTextEncoding::Latin1;
+  const bool paneBreaks = bytes.find("\xE2\x80\xA8") != std::string_view::npos ||
+                          bytes.find("\xE2\x80\xA9") != std::string_view::npos;
+  return IsValidUtf8(bytes) && !paneBreaks ? TTextEncoding::Utf8 : TTextEncoding::Latin1;
 }
 
 QString ToPane(std::string_view bytes, TTextEncoding encoding) {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
@@ -28,6 +29,10 @@ class TFileDialog : public QFileDialog {
       const QFileInfo target(selectedFiles().constFirst());
       if (target.exists() && !target.isWritable()) {
         User().ShowMessage(PathFromQt(target.filePath()) + std::string(Const::MsgReadOnlyFile));
+        return;
+      }
+      if (!target.absoluteDir().exists()) {
+        User().ShowMessage(PathFromQt(target.filePath()) + std::string(Const::MsgNoSuchFolder));
         return;
       }
     }

@@ -54,6 +54,8 @@ inline constexpr std::string_view TitleSaveCfg = "Save Server Configuration as..
 inline constexpr std::string_view FilterCfg = "DOOM Server Configurations (*.cfg)|*.cfg";
 inline constexpr std::string_view NoName = "noname.cfg";
 inline constexpr std::string_view MsgReadOnlyFile = "\rThe file is read-only. Choose another name.";
+inline constexpr std::string_view MsgNoSuchFolder =
+    "\rThe folder does not exist. Choose another name.";
 
 // Files and settings.
 inline constexpr std::string_view MarkerNotFound = "[ERROR: File not found! - ";
@@ -108,21 +110,25 @@ inline constexpr std::string_view RunAddArgs = "Additional Arguments:";
 inline constexpr std::string_view RunPwads = "PWADs";
 inline constexpr std::string_view RunArgs = "Arguments";
 inline constexpr std::string_view RunResetMarker = "//reset";
-inline constexpr std::string_view MsgSaveFirst = "Save your work or\ropen a new file before doing this!";
-inline constexpr std::string_view MsgRunOutOfResources = "The operating system is out of memory resources.";
+inline constexpr std::string_view MsgSaveFirst =
+    "Save your work or\ropen a new file before doing this!";
+inline constexpr std::string_view MsgRunOutOfResources =
+    "The operating system is out of memory resources.";
 inline constexpr std::string_view MsgRunNotFound =
     "DOOM server application not found.\rTry to correct preferences!";
 inline constexpr std::string_view MsgRunPathNotFound =
     "Path for DOOM server application not found.\rTry to correct preferences!";
 inline constexpr std::string_view MsgRunAccessDenied =
     "The operating system denied access to the specified file.";
-inline constexpr std::string_view MsgRunOom = "There was not enough memory to complete the operation.";
+inline constexpr std::string_view MsgRunOom =
+    "There was not enough memory to complete the operation.";
 inline constexpr std::string_view MsgRunBadFormat = "The .EXE file is invalid.";
 inline constexpr std::string_view MsgRunShare = "A sharing violation occurred.";
 inline constexpr std::string_view MsgRunAssocIncomplete =
     "The filename association is incomplete or invalid.";
 inline constexpr std::string_view MsgRunNoAssoc =
     "There is no application associated with the given filename extension.";
-inline constexpr std::string_view MsgRunDllNotFound = "The specified dynamic-link library was not found.";
+inline constexpr std::string_view MsgRunDllNotFound =
+    "The specified dynamic-link library was not found.";
 
 }  // namespace Const

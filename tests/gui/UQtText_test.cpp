@@ -20,6 +20,13 @@ TEST(UQtText, EncodingOf_validUtf8OnlyIsUtf8) {
       {"\xED\xA0\x80", TTextEncoding::Latin1},      // a surrogate
       {"\xF4\x90\x80\x80", TTextEncoding::Latin1},  // above U+10FFFF
       {"\x80", TTextEncoding::Latin1},
+      // The pane's own line and paragraph separators would not come back as they were.
+      {"a\xE2\x80\xA8"
+       "b",
+       TTextEncoding::Latin1},
+      {"a\xE2\x80\xA9"
+       "b",
+       TTextEncoding::Latin1},
   };
   for (const TCase& c : cases) EXPECT_EQ(EncodingOf(c.Bytes), c.Encoding) << c.Bytes;
 }
@@ -32,7 +39,9 @@ TEST(UQtText, PaneText_roundTripsBytesInTheirEncoding) {
                                  "x\xA0y\xFF\r\n\x01\t",
                                  "\xC3\xA9t\xC3\xA9 \xC2\xA0 \xF0\x9F\x98\x80\r\nz",
                                  "\xEF\xBB\xBF"
-                                 "bom"};
+                                 "bom",
+                                 "a\xE2\x80\xA8"
+                                 "b\r\nc\xE2\x80\xA9"};
   QPlainTextEdit pane;
   for (const std::string& bytes : samples) {
     const TTextEncoding encoding = EncodingOf(bytes);

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/UQtText.h"
+#include "support/FakeUser.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -152,6 +154,20 @@ TEST_F(QtUserTest, FileDialogs_titleFilterFolderAndProposedName) {
 
   OnModal([](QWidget& w) { dynamic_cast<QDialog&>(w).reject(); });
   EXPECT_EQ(Qt.PromptForFileName(save), std::nullopt);
+
+  // A name in a folder that does not exist is refused; the dialog stays for another name.
+  TFakeUser told;
+  OnModal([&](QWidget& w) {
+    auto& dialog = dynamic_cast<QFileDialog&>(w);
+    dialog.findChild<QLineEdit*>("fileNameEdit")->setText(Qs(dir.Path("gone/a.cfg")));
+    static_cast<QDialog&>(dialog).accept();
+    EXPECT_TRUE(dialog.isVisible());
+    static_cast<QDialog&>(dialog).reject();
+  });
+  EXPECT_EQ(Qt.PromptForFileName(save), std::nullopt);
+  EXPECT_EQ(told.Texts(),
+            std::vector<std::string>{dir.Path("gone/a.cfg") +
+                                     "\rThe folder does not exist. Choose another name."});
 }
 
 TEST(QtUser, NameFilters_showPatternOnce) {
