@@ -2,8 +2,6 @@
 // to run and the Additional Arguments. It collects the choices and hands them to the core.
 #include "run/UFmRun.h"
 
-#include <algorithm>
-
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
@@ -14,6 +12,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
+#include <algorithm>
 
 #include "app/UQtText.h"
 #include "run/UServerStart.h"

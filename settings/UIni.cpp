@@ -91,7 +91,7 @@ bool ClassIni::IsUsable() const {
 
 int ClassIni::Validate() {
   if (IsUsable()) return 1;
-  const TModalResult answer = User().MessageDlg(Const::MsgPrefsWrong, TMsgDlgType::Error,
-                                                mbOK | mbCancel);
+  const TModalResult answer =
+      User().MessageDlg(Const::MsgPrefsWrong, TMsgDlgType::Error, mbOK | mbCancel);
   return answer == TModalResult::Ok ? 0 : -1;
 }

@@ -165,7 +165,9 @@ TEST_F(CliTest, Flags_printNumberCheckedLabelsAndBitsAboveTheTable) {
       // Only the first 9 characters count, as in the dialog's edit box.
       {{"dmflags2", "0000000041234"}, 0, "4\n            [4]  Spawn where died (DM)\n"},
       {{"dmflags2", "2049"}, 0, "2049\n            [1]  (Not defined)\nother bits: 2048\n"},
-      {{"dmflags", "-5"}, 0, "5\n            [1]  No healt items (DM)\n            [4]  Weapons stay (DM)\n"},
+      {{"dmflags", "-5"},
+       0,
+       "5\n            [1]  No healt items (DM)\n            [4]  Weapons stay (DM)\n"},
       {{"dmflags"}, 2, ""},
       {{"dmflags", "--bogus"}, 2, ""},
       {{"dmflags2", "1", "2"}, 2, ""},

@@ -30,8 +30,8 @@ TEST(UUser, DefaultAndEscapeButtons) {
 TEST(UUser, ACommandLineUserReadsMessagesOnStandardError) {
   testing::internal::CaptureStderr();
   User().ShowMessage("Could not save File!\r/tmp/x.cfg");
-  const TModalResult answer =
-      User().MessageDlg("Preferences are wrong!\rCorrect them!", TMsgDlgType::Error, mbOK | mbCancel);
+  const TModalResult answer = User().MessageDlg("Preferences are wrong!\rCorrect them!",
+                                                TMsgDlgType::Error, mbOK | mbCancel);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Could not save File!\n/tmp/x.cfg\nPreferences are wrong!\nCorrect them!\n");
   EXPECT_EQ(answer, TModalResult::Cancel);

@@ -25,13 +25,13 @@ TEST(UCustomString, LineAtGivesEachLineWithoutItsEnd) {
       {"a\r\nb\r\n", 2, "b"},
       {"a\r\nb\r\n", 3, ""},
       {"a\r\nb\r\n", 4, ""},
-      {"abc\r", 1, "abc\r"},        // no LF: the whole text, the CR included
+      {"abc\r", 1, "abc\r"},  // no LF: the whole text, the CR included
       {"\r\nx", 1, ""},
       {"\nx", 1, ""},
       {"x\r\n\r\ny", 2, ""},
       {"x\r\n\r\ny", 3, "y"},
-      {"a\rb\r\nc", 1, "a\rb"},    // line 1 drops only the CR of its CR LF
-      {"c\r\na\rb\r\n", 2, "a"},   // a later line stops at its first CR
+      {"a\rb\r\nc", 1, "a\rb"},   // line 1 drops only the CR of its CR LF
+      {"c\r\na\rb\r\n", 2, "a"},  // a later line stops at its first CR
       // Bare LF line ends lose nothing and never run on.
       {"ab\ncd\nef", 1, "ab"},
       {"ab\ncd\nef", 2, "cd"},
@@ -45,8 +45,9 @@ TEST(UCustomString, LineAtGivesEachLineWithoutItsEnd) {
 }
 
 TEST(UCustomString, SplitLinesEqualsLineAtForEveryLine) {
-  const std::string texts[] = {"",       "a\r\nb\r\n", "ab\ncd\nef", "abc\r", "\r\n\r\n",
-                               "a\rb\r\nc", "\n", "x\r\ny\nz\r", "  a\r\n\r\n  b"};
+  const std::string texts[] = {"",      "a\r\nb\r\n",  "ab\ncd\nef",
+                               "abc\r", "\r\n\r\n",    "a\rb\r\nc",
+                               "\n",    "x\r\ny\nz\r", "  a\r\n\r\n  b"};
   for (const std::string& text : texts) {
     const auto lines = SplitLines(text);
     ASSERT_EQ(static_cast<int>(lines.size()), LineCount(text)) << text;

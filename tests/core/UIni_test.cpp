@@ -67,7 +67,8 @@ TEST_F(UIniTest, ReadsKeysInAnyCaseAndSkipsEverythingElse) {
 }
 
 TEST_F(UIniTest, AFileWithBareLineFeedsKeepsEverySetting) {
-  WriteIni("doomdir \"/srv/doom/\"\nservexe \"zserv\"\ncfgpath \"/srv/cfg/\"\naddarg \"-port 1\"\n");
+  WriteIni(
+      "doomdir \"/srv/doom/\"\nservexe \"zserv\"\ncfgpath \"/srv/cfg/\"\naddarg \"-port 1\"\n");
   Ini.ReadSettingsFile();
   EXPECT_EQ(Ini.DoomDir, "/srv/doom/");
   EXPECT_EQ(Ini.ServExe, "zserv");

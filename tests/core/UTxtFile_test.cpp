@@ -42,7 +42,9 @@ TEST(UTxtFile, ReadLineEndsLinesAtCrLfCrAndLfAndStopsAtCtrlZ) {
       {"", {}},
       {"a\nb\nc", {"a", "b", "c"}},  // bare LF ends a line too
       {"a\rb\r", {"a", "b"}},
-      {"a\r\n\x1a" "b", {"a"}},
+      {"a\r\n\x1a"
+       "b",
+       {"a"}},
       {"x\x1a", {"x"}},
       {"a\r\n\r\nb\r\n", {"a", "", "b"}},
       {"a\n\nb", {"a", "", "b"}},

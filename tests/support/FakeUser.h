@@ -49,7 +49,7 @@ class TFakeUser : public TUser {
   }
 
   std::vector<TShown> Shown;
-  std::deque<TModalResult> Answers;               // for typed message boxes; Escape when empty
+  std::deque<TModalResult> Answers;              // for typed message boxes; Escape when empty
   std::deque<std::optional<std::string>> Files;  // for file dialogs; cancel when empty
 
  private:

@@ -2,13 +2,12 @@
 // answered by scripted steps that may work the real dialog's widgets before it "closes".
 #pragma once
 
+#include <QDialog>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QDialog>
 
 #include "app/UGuiUser.h"
 #include "support/FakeUser.h"
