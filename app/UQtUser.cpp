@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
@@ -15,6 +17,7 @@
 #include "app/UFmAbout.h"
 #include "app/UQtText.h"
 #include "text/UConst.h"
+#include "text/UCustomString.h"
 
 namespace {
 
@@ -112,7 +115,17 @@ std::optional<std::string> TQtUser::PromptForFileName(const TFileDialogRequest& 
   dialog.setDefaultSuffix(QString());
   dialog.setNameFilters(NameFilters(request.Filter));
   if (!request.InitialDir.empty()) dialog.setDirectory(PathToQt(request.InitialDir));
-  if (!request.FileName.empty()) dialog.selectFile(PathToQt(request.FileName));
+  if (!request.FileName.empty()) {
+    // A proposed name with a folder opens in that folder (a relative one as the program was
+    // started, like the file it names); a bare name opens in the initial folder.
+    const QFileInfo proposed(PathToQt(request.FileName));
+    if (!FolderPart(request.FileName).empty()) {
+      dialog.setDirectory(proposed.absolutePath());
+      dialog.selectFile(proposed.fileName());
+    } else {
+      dialog.selectFile(proposed.filePath());
+    }
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return PathFromQt(dialog.selectedFiles().constFirst());
 }
@@ -141,7 +154,13 @@ void InitApplication() {
   QFont font("MS Sans Serif", 8);
   font.setStyleHint(QFont::SansSerif);
   QApplication::setFont(font);
-  InstallKeyLabels();
+  // The toolkit's own texts (the file dialogs and their questions) are German like its key
+  // labels; without Qt's translation files they stay English.
+  static QTranslator toolkitTexts;
+  if (toolkitTexts.load(QLocale(QLocale::German), "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&toolkitTexts);
+  InstallKeyLabels();  // installed last, so its labels ("Umsch+") take precedence
 }
 
 void InstallKeyLabels() {

@@ -155,6 +155,22 @@ TEST_F(QtUserTest, FileDialogs_titleFilterFolderAndProposedName) {
   OnModal([](QWidget& w) { dynamic_cast<QDialog&>(w).reject(); });
   EXPECT_EQ(Qt.PromptForFileName(save), std::nullopt);
 
+  // A relative proposed name with a folder is taken from where the program was started.
+  std::filesystem::create_directories(dir.Path("sub"));
+  const auto started = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Root);
+  OnModal([&](QWidget& w) {
+    auto& dialog = dynamic_cast<QFileDialog&>(w);
+    EXPECT_EQ(dialog.directory().absolutePath().toStdString() + "/", dir.Path("sub/"));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("fileNameEdit")->text(), "x.cfg");
+    static_cast<QDialog&>(dialog).accept();
+  });
+  TFileDialogRequest relative = save;
+  relative.FileName = "sub/x.cfg";
+  const auto chosen = Qt.PromptForFileName(relative);
+  std::filesystem::current_path(started);
+  EXPECT_EQ(chosen, dir.Path("sub/x.cfg"));
+
   // A name in a folder that does not exist is refused; the dialog stays for another name.
   TFakeUser told;
   OnModal([&](QWidget& w) {
