@@ -80,10 +80,7 @@ const TTree& TreeFor(int lines, bool crLf) {
 }
 
 std::string Effective(const TTree& tree) {
-  std::string routing = BuildRouting(tree.Top, "bench.cfg");
-  std::string withoutComments = DeleteComments(routing);
-  routing = std::string();
-  return DeleteDoubles(withoutComments);
+  return DeleteDoubles(DeleteComments(BuildRouting(tree.Top, "bench.cfg")));
 }
 
 // Runs the operation once outside the timing to measure its peak heap growth, then times it.

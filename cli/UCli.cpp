@@ -101,10 +101,7 @@ int RunRouting(const std::vector<std::string>& args, bool effective, std::ostrea
   GlobalIni.DoomDir = DoomDirFor(doomDir, *file);
   TRouting routing = BuildRoutingReport(UniformLineEnds(*bytes), *file);
   if (effective) {
-    std::string withoutComments = DeleteComments(routing.Text);
-    routing.Text.clear();
-    routing.Text.shrink_to_fit();
-    routing.Text = DeleteDoubles(withoutComments);
+    routing.Text = DeleteDoubles(DeleteComments(std::move(routing.Text)));
   }
   WriteLines(out, routing.Text);
   return routing.ErrorWritten ? ExitRoutingError : ExitOk;

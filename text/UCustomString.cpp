@@ -158,6 +158,39 @@ std::string DeleteComments(std::string_view text) {
 
 namespace {
 
+// True when some LF has no CR before it: joined by CR LF, such a text's lines could need more
+// room than they had.
+bool HasBareLineFeed(std::string_view text) {
+  for (size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1))
+    if (lf == 0 || text[lf - 1] != '\r') return true;
+  return false;
+}
+
+}  // namespace
+
+// Kept lines move towards the front of the same buffer. Every line read is followed by at
+// least its CR LF, so the write position never passes the line being read.
+std::string DeleteComments(std::string&& text) {
+  if (HasBareLineFeed(text)) return DeleteComments(std::string_view(text));
+  char* const out = text.data();
+  size_t written = 0;
+  TLineReader reader(text, TLineReader::TRules::LineAtRules);
+  for (std::string_view line; reader.Next(line);) {
+    if (IsCommentLine(line)) continue;
+    if (written == 0 && line.empty()) continue;  // as AppendLine to an empty result
+    if (written > 0) {
+      out[written++] = '\r';
+      out[written++] = '\n';
+    }
+    std::memmove(out + written, line.data(), line.size());
+    written += line.size();
+  }
+  text.resize(written);
+  return std::move(text);
+}
+
+namespace {
+
 // Calls visit for each line that LineAt gives, from the last to the first, looking at each
 // character once: line 1 loses one CR before its LF; a later line stops at its first CR.
 template <typename Visit>

@@ -38,6 +38,9 @@ std::string AbsoluteCfgPath(std::string_view path);
 
 // The text without its comment lines (those whose command word begins with "//").
 std::string DeleteComments(std::string_view text);
+// The same, reusing the text's own memory when its lines end with CR LF (as the routing's
+// do): the result never needs more room than the text it comes from.
+std::string DeleteComments(std::string&& text);
 
 // The text without the lines that a later line with the same key overrides; comments and
 // "addmap" / "add_cvaroverride" lines always stay. A line's key is its command word, or for

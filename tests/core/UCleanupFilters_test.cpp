@@ -144,6 +144,9 @@ TEST(Filters, randomTexts_matchTheLineByLineAlgorithmsAndLineSplits) {
     const int length = static_cast<int>(random() % 12);
     for (int k = 0; k < length; ++k) text += pieces[random() % pieces.size()];
     ASSERT_EQ(DeleteComments(text), LiteralDeleteComments(text)) << "text: " << text;
+    ASSERT_EQ(DeleteComments(std::string(text)), LiteralDeleteComments(text)) << "text: " << text;
+    const std::string crLf = UniformLineEnds(text);  // the in-place path
+    ASSERT_EQ(DeleteComments(std::string(crLf)), LiteralDeleteComments(crLf)) << "text: " << crLf;
     ASSERT_EQ(DeleteDoubles(text), LiteralDeleteDoubles(text)) << "text: " << text;
     for (const auto rules : {TLineReader::TRules::LineAtRules, TLineReader::TRules::EditorRules}) {
       const bool editor = rules == TLineReader::TRules::EditorRules;
