@@ -73,13 +73,10 @@ TFlagsLine MatchFlagsLine(const TDmFlagsState& state, std::string_view line) {
   const std::string_view command = CommandView(line);
   const std::string_view wanted = CommandWordCompared(state);
   if (UpperAZ(command) == wanted) return {true, false, ArgumentView(line)};
-  if (command != "set") return {};
-  // The variable's name and value: the rest of the line read as a line of its own.
-  const size_t afterSet = static_cast<size_t>(command.data() - line.data()) + command.size();
-  const std::string_view rest = line.substr(afterSet);
-  const std::string_view name = CommandView(rest);
+  const std::string_view name = SetNameView(line);
   if (name.empty() || UpperAZ(name) != wanted) return {};
-  return {true, true, ArgumentView(rest)};
+  // The value: the line from the variable on, read as a line of its own.
+  return {true, true, ArgumentView(line.substr(static_cast<size_t>(name.data() - line.data())))};
 }
 
 }  // namespace

@@ -126,10 +126,8 @@ bool IsCommentWord(std::string_view command) { return command.substr(0, 2) == "/
 // because the server treats "set hostname x" and "hostname x" as the same setting.
 std::string_view DoublesKey(std::string_view line, std::string_view command) {
   if (command != "set") return command;
-  size_t p = static_cast<size_t>(command.data() - line.data()) + command.size();
-  p = std::min(line.find_first_not_of(' ', p), line.size());
-  const size_t end = std::min(line.find_first_of(" \"", p), line.size());
-  return end == p ? command : line.substr(p, end - p);
+  const std::string_view name = SetNameView(line);
+  return name.empty() ? command : name;
 }
 
 // Lines that each add an entry (map rotation, cvar overrides) instead of setting a value.
