@@ -85,11 +85,9 @@ void TRouteBuilder::RouteInclude(int depth, std::string_view argument) {
   const std::string path = AbsoluteCfgPath(argument);
   const std::string content = ReadWholeFile(path);
   // An unreadable file is routed as the one-line marker that stands in for its content.
-  const bool unreadable = content == NotFoundMarker(path) || content == Const::MarkerFatal;
-  if (unreadable && depth <= MaxRouteDepth) {
-    if (AddRouteLine(Header(path), depth) && AddRouteLine(content, depth)) ErrorWritten = true;
-    return;
-  }
+  // (A file too deep shows the recursion error instead; it counts as an error line too.)
+  if (depth <= MaxRouteDepth && (content == Const::MarkerFatal || content == NotFoundMarker(path)))
+    ErrorWritten = true;
   RouteFile(depth, content, path);
 }
 

@@ -106,9 +106,11 @@ std::string WriteTarget(std::string_view name) {
 // Creates a new, empty file beside the target; its name is free at the moment of creation.
 FilePtr CreateBeside(const std::string& target, std::string& tempName) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = target + ".tmp" + std::to_string(attempt);
 #ifndef _WIN32
-    candidate = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    const std::string candidate =
+        target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+#else
+    const std::string candidate = target + ".tmp" + std::to_string(attempt);
 #endif
     FilePtr file(std::fopen(candidate.c_str(), "wbx"));
     if (file) {
