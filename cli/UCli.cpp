@@ -41,7 +41,7 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
 }
 
 // The DOOM directory: the one given, with a separator added when it ends with none; else
-// the one "vsl.ini" beside the program sets; else the folder of the configuration.
+// the one the editor's "vsl.ini" sets; else the folder of the configuration.
 std::string DoomDirFor(const std::optional<std::string>& given, const std::string& file) {
   if (given) {
     std::string dir = *given;

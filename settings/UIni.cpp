@@ -1,4 +1,5 @@
-// Reading, writing and checking "vsl.ini": one setting a line, key, space, quoted value.
+// Reading, writing and checking "vsl.ini": one setting a line, key, space, quoted value; and
+// where the file lives.
 #include "settings/UIni.h"
 
 #include <filesystem>
@@ -33,10 +34,19 @@ bool WriteList(std::string_view key, const ClassStrList& list) {
 
 }  // namespace
 
+std::string SettingsFolderFor(const std::string& appDir, const std::string& userDir) {
+  const std::string besideProgram = appDir + std::string(Const::IniFileName);
+  if (MayWriteFile(besideProgram) || FolderTakesNewFiles(appDir.empty() ? "." : appDir) ||
+      userDir.empty())
+    return appDir;
+  return userDir;
+}
+
 ClassIni::ClassIni() = default;
 
 std::string ClassIni::IniFile() const {
-  return (FolderSet ? Folder : AppDir()) + std::string(Const::IniFileName);
+  return (FolderSet ? Folder : SettingsFolderFor(AppDir(), UserConfigDir())) +
+         std::string(Const::IniFileName);
 }
 
 void ClassIni::SetFolder(std::string folder) {
@@ -72,7 +82,13 @@ int ClassIni::Load() {
 }
 
 bool ClassIni::Save() {
-  bool ok = OpenWrite(IniSlot, IniFile()) && WriteLine(IniSlot, SettingLine("doomdir", DoomDir)) &&
+  const std::string file = IniFile();
+  if (!FolderSet) {
+    // The user's configuration folder may not exist yet; a failure shows when writing.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  }
+  bool ok = OpenWrite(IniSlot, file) && WriteLine(IniSlot, SettingLine("doomdir", DoomDir)) &&
             WriteLine(IniSlot, SettingLine("servexe", ServExe)) &&
             (CfgPath == Unset || WriteLine(IniSlot, SettingLine("cfgpath", CfgPath))) &&
             WriteList("addarg", AddArgs) && WriteList("addpwad", AddPwads) && CloseSlot(IniSlot);

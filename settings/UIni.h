@@ -1,4 +1,5 @@
-// ClassIni: the program's settings and their file "vsl.ini" beside the executable.
+// ClassIni: the program's settings and their file "vsl.ini", beside the executable or in the
+// user's configuration folder.
 #pragma once
 
 #include <string>
@@ -22,7 +23,8 @@ class ClassIni {
   // True when DoomDir and ServExe are set and name an existing file, joined directly.
   bool IsUsable() const;
 
-  // The settings file; AppDir() + "vsl.ini" unless another folder was set (tests, tools).
+  // The settings file: SettingsFolderFor(AppDir(), UserConfigDir()) + "vsl.ini", unless
+  // another folder was set (tests, tools).
   std::string IniFile() const;
   void SetFolder(std::string folder);
 
@@ -39,6 +41,12 @@ class ClassIni {
 
 // The one settings object of the program, with every path setting "?" until it is loaded.
 extern ClassIni GlobalIni;
+
+// The folder of "vsl.ini". A portable copy keeps it beside the executable: there when the file
+// exists there and may be written, or when that folder takes a new file. An installed program's
+// folder is not its users' to write, so then it is the user's configuration folder (which Save
+// creates when missing). Without a user folder the executable's folder is all there is.
+std::string SettingsFolderFor(const std::string& appDir, const std::string& userDir);
 
 // The unset value of a path setting or of a file name.
 inline constexpr const char* Unset = "?";

@@ -1,5 +1,8 @@
 // AppDir: asked of the operating system once per call; the folder part keeps its separator.
+// UserConfigDir: read from the environment once per call.
 #include "text/UConfig.h"
+
+#include <cstdlib>
 
 #include "text/UCustomString.h"
 
@@ -30,4 +33,35 @@ std::string AppDir() {
   path.resize(static_cast<size_t>(n));
 #endif
   return FolderPart(path);
+}
+
+namespace {
+
+// An environment variable's value; empty when it is not set.
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+// The folder with exactly one separator after it, so that a file name can follow directly.
+std::string WithOneSeparator(std::string folder, char separator) {
+  while (!folder.empty() && IsPathSeparator(folder.back())) folder.pop_back();
+  return folder + separator;
+}
+
+}  // namespace
+
+std::string UserConfigDir() {
+#ifdef _WIN32
+  const std::string appData = Environment("APPDATA");
+  if (appData.empty()) return {};
+  return WithOneSeparator(appData, '\\') + "Vostrel\\";
+#else
+  // A relative XDG_CONFIG_HOME is invalid and must be ignored.
+  const std::string xdg = Environment("XDG_CONFIG_HOME");
+  if (!xdg.empty() && xdg.front() == '/') return WithOneSeparator(xdg, '/') + "vostrel/";
+  const std::string home = Environment("HOME");
+  if (home.empty()) return {};
+  return WithOneSeparator(home, '/') + ".config/vostrel/";
+#endif
 }

@@ -92,7 +92,7 @@ inline constexpr std::string_view CliUsage =
     "  --help                          print this text\n"
     "  --version                       print the version\n"
     "DIR is the DOOM directory against which relative exec paths are resolved; without it,\n"
-    "the doomdir of vsl.ini beside this program, else the folder of FILE.\n";
+    "the doomdir of the editor's vsl.ini, else the folder of FILE.\n";
 inline constexpr std::string_view CliOtherBits = "other bits: ";
 inline constexpr std::string_view CliOutputError = "ERROR: Could not write the output!";
 

@@ -122,6 +122,12 @@ FilePtr CreateBeside(const std::string& target, std::string& tempName) {
   return nullptr;
 }
 
+// The folder a file is in; "." for a bare name.
+std::string FolderOf(const std::string& file) {
+  const fs::path folder = fs::path(file).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
+}
+
 // The new file takes the permissions of the file it replaces.
 void KeepPermissions(std::FILE* file, const std::string& target) {
 #ifndef _WIN32
@@ -182,7 +188,12 @@ bool OpenWrite(uint8_t slot, std::string_view name) {
       s->File.reset(std::fopen(s->Target.c_str(), "wb"));
     } else {
       s->File = CreateBeside(s->Target, s->TempName);
-      if (s->File) KeepPermissions(s->File.get(), s->Target);
+      if (s->File) {
+        KeepPermissions(s->File.get(), s->Target);
+      } else if (fs::is_regular_file(status) && !FolderTakesNewFiles(FolderOf(s->Target))) {
+        // The file may be written but its folder takes no new one: the old way is the only one.
+        s->File.reset(std::fopen(s->Target.c_str(), "wb"));
+      }
     }
     if (!s->File) {
       Release(*s);
@@ -258,6 +269,28 @@ bool CloseSlot(uint8_t slot) {
 
 void AbandonSlot(uint8_t slot) {
   if (Slot* s = SlotAt(slot)) Release(*s);
+}
+
+bool MayWriteFile(std::string_view name) {
+  return IsRegularFile(name) && MayWrite(std::string(name));
+}
+
+bool FolderTakesNewFiles(std::string_view folder) {
+  if (!UsableName(folder)) return false;
+  const std::string name(folder);
+  std::error_code ec;
+  if (!fs::is_directory(fs::path(name), ec)) return false;
+#ifndef _WIN32
+  return ::access(name.c_str(), W_OK | X_OK) == 0;
+#else
+  // Folder rights on Windows are access lists: trying is the only sure answer.
+  std::string probe;
+  FilePtr file = CreateBeside((fs::path(name) / "vostrel-probe").string(), probe);
+  if (!file) return false;
+  file.reset();
+  RemoveQuietly(probe);
+  return true;
+#endif
 }
 
 std::string NotFoundMarker(std::string_view name) {

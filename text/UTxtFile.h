@@ -11,6 +11,7 @@
 //
 // A slot opened for writing writes a new file beside the target and puts it in the target's
 // place only when CloseSlot has written everything, so a failure never damages the old file.
+// Only where the folder cannot take a new file is a file the user may write written in place.
 bool OpenRead(uint8_t slot, std::string_view name);
 bool OpenWrite(uint8_t slot, std::string_view name);
 // A line ends at CR (with one LF after it), or at a bare LF; Ctrl-Z (26) ends the file.
@@ -26,3 +27,8 @@ std::string ReadWholeFile(std::string_view name);
 
 // The not-found marker for a name.
 std::string NotFoundMarker(std::string_view name);
+
+// True for an existing regular file that the user may write.
+bool MayWriteFile(std::string_view name);
+// True for an existing folder in which the user may create a file.
+bool FolderTakesNewFiles(std::string_view folder);

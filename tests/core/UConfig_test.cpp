@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
+#include <optional>
 #include <filesystem>
 
 #include "text/UUser.h"
@@ -17,6 +19,34 @@ TEST(UConfig, AppDirIsTheExecutablesFolderWithItsSeparator) {
   EXPECT_EQ(dir.back(), '/');
   EXPECT_EQ(std::filesystem::path(dir) / "UConfig_test",
             std::filesystem::read_symlink("/proc/self/exe"));
+}
+
+// The user's configuration folder from the environment; a relative XDG_CONFIG_HOME is ignored.
+TEST(UConfig, UserConfigDirFollowsXdgConfigHomeThenHome) {
+  struct Case {
+    std::optional<std::string> xdg, home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/x/cfg", "/home/op", "/x/cfg/vostrel/"},
+      {"/x/cfg//", "/home/op", "/x/cfg/vostrel/"},
+      {"", "/home/op", "/home/op/.config/vostrel/"},
+      {"relative/cfg", "/home/op/", "/home/op/.config/vostrel/"},
+      {std::nullopt, "/home/op", "/home/op/.config/vostrel/"},
+      {std::nullopt, std::nullopt, ""},
+  };
+  const auto setOrUnset = [](const char* name, const std::optional<std::string>& value) {
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  };
+  for (const Case& c : cases) {
+    setOrUnset("XDG_CONFIG_HOME", c.xdg);
+    setOrUnset("HOME", c.home);
+    EXPECT_EQ(UserConfigDir(), c.expected) << c.xdg.value_or("(unset)") << " "
+                                           << c.home.value_or("(unset)");
+  }
 }
 
 TEST(UUser, DefaultAndEscapeButtons) {

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "support/AsOrdinaryUser.h"
 #include "support/FakeUser.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
+#include "text/UConfig.h"
 #include "text/UConst.h"
 
 namespace fs = std::filesystem;
@@ -156,6 +159,81 @@ TEST_F(UIniTest, SaveFailsInAFolderThatCannotTakeAFileAndOnAFullDevice) {
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
   EXPECT_EQ(User.Texts(),
             (std::vector<std::string>{"Could not write vsl.ini!", "Could not write vsl.ini!"}));
+}
+
+// Where "vsl.ini" lives, decided on real folders as an ordinary user meets them.
+TEST(SettingsFolder, BesideTheProgramWhereItCanBeWrittenThereElseInTheUsersFolder) {
+  enum class File { None, Writable, ReadOnly };
+  struct Case {
+    const char* what;
+    bool folderWritable;
+    File file;
+    bool userFolderKnown;
+    bool besideProgram;
+  };
+  const Case cases[] = {
+      {"a portable copy in a folder of the user's", true, File::None, true, true},
+      {"a read-only file in a folder of the user's", true, File::ReadOnly, true, true},
+      {"a writable file in a read-only folder", false, File::Writable, true, true},
+      {"an installed program's read-only folder", false, File::None, true, false},
+      {"a read-only file in a read-only folder", false, File::ReadOnly, true, false},
+      {"no user folder known", false, File::None, false, true},
+  };
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms readAndEnter = readOnly | fs::perms::owner_exec | fs::perms::group_exec |
+                                 fs::perms::others_exec;
+  for (const Case& c : cases) {
+    TTempDir dir;
+    const std::string program = dir.Dir() + "bin/";
+    fs::create_directories(program);
+    if (c.file != File::None) {
+      dir.Write("bin/vsl.ini", "doomdir \"x\"\r\n");
+      fs::permissions(program + "vsl.ini", c.file == File::Writable ? fs::perms::all : readOnly);
+    }
+    fs::permissions(program, c.folderWritable ? fs::perms::all : readAndEnter);
+    const std::string user = c.userFolderKnown ? dir.Dir() + "config/vostrel/" : "";
+    EXPECT_EQ(AsOrdinaryUser([&] { return SettingsFolderFor(program, user); }),
+              c.besideProgram ? program : user)
+        << c.what;
+  }
+}
+
+// The settings of a copy whose folder takes no new file but whose "vsl.ini" may be written are
+// saved into that very file.
+TEST(SettingsFolder, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
+  TTempDir dir;
+  const std::string program = dir.Dir() + "bin/";
+  const std::string file = dir.Write("bin/vsl.ini", "doomdir \"old\"\r\n");
+  fs::permissions(file, fs::perms::all);
+  fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  const std::string answer = AsOrdinaryUser([&] {
+    ClassIni ini;
+    ini.SetFolder(program);
+    ini.DoomDir = "new";
+    return std::string(ini.Save() ? "saved" : "not saved");
+  });
+  EXPECT_EQ(answer, "saved");
+  EXPECT_EQ(TTempDir::Read(file), "doomdir \"new\"\r\nservexe \"?\"\r\n");
+}
+
+// The test program's own folder stands for an installed program's: the tests run as root and
+// check as user nobody, who may not write there.
+TEST(SettingsFolder, AnInstalledProgramSavesIntoTheUsersFolderAndReadsItBack) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a program folder the user may not write";
+  TTempDir dir;
+  fs::permissions(dir.Root, fs::perms::all);
+  const std::string answer = AsOrdinaryUser([&] {
+    setenv("XDG_CONFIG_HOME", dir.Root.c_str(), 1);
+    ClassIni ini;
+    ini.DoomDir = "/doom/";
+    if (!ini.Save()) return std::string("not saved");
+    ClassIni again;
+    again.ReadSettingsFile();
+    return ini.IniFile() + " " + again.DoomDir;
+  });
+  EXPECT_EQ(answer, dir.Dir() + "vostrel/vsl.ini /doom/");
+  EXPECT_FALSE(fs::exists(AppDir() + "vsl.ini"));
 }
 
 }  // namespace

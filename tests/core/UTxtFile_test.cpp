@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <vector>
 
+#include "support/AsOrdinaryUser.h"
 #include "support/FakeUser.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
@@ -161,20 +161,8 @@ TEST(UTxtFile, AFileTheUserMayNotWriteIsNotReplaced) {
   const std::string path = dir.Write("vsl.ini", "old");
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(dir.Root, fs::perms::all);
-  if (geteuid() != 0) {
-    EXPECT_FALSE(OpenWrite(0, path));
-  } else {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
-      _exit(!dropped ? 2 : OpenWrite(0, path) ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 2: could not become an ordinary user";
-  }
+  EXPECT_EQ(AsOrdinaryUser([&] { return std::string(OpenWrite(0, path) ? "opened" : "refused"); }),
+            "refused");
   EXPECT_EQ(TTempDir::Read(path), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root), fs::directory_iterator()), 1);
 }
