@@ -10,10 +10,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QSaveFile>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -51,7 +54,9 @@ constexpr int MinHeight = 250;
 constexpr int SplitterHeight = 3;
 constexpr int SplitterCloses = 30;   // a dragged height up to this closes the pane
 constexpr int EditorKeeps = 30;      // the editor keeps at least this much when dragging
-constexpr int RouteLineHeight = 14;  // FitRoutePane: pixels per routing line, plus the frame
+// FitRoutePane: pixels per routing line, plus the frame and scroll bar, for the classic 11-pixel
+// font; a pane whose font or frame needs more gets more.
+constexpr int RouteLineHeight = 14;
 constexpr int RouteFrame = 24;
 constexpr int RouteReserve = 128;  // what the routing pane leaves of the window's height
 constexpr std::uintmax_t MaxDocumentSize = std::uintmax_t{256} << 20;
@@ -472,8 +477,22 @@ void TFmMain::SetRoutingText(const std::string& bytes) {
   SetPaneBytes(*MeRoute, bytes, RouteEncoding);
 }
 
+// The fallback fonts of Linux desktops are taller than the classic one, and the frame and scroll
+// bar of the style larger; the pane still grows to show a short routing whole.
+int TFmMain::RouteLineStep() const {
+  const QFontMetrics metrics = MeRoute->fontMetrics();
+  return std::max({RouteLineHeight, metrics.height(), metrics.lineSpacing()});
+}
+
+int TFmMain::RouteChrome() const {
+  const int margins = 2 * static_cast<int>(std::ceil(MeRoute->document()->documentMargin()));
+  const int chrome = 2 * MeRoute->frameWidth() + margins +
+                     MeRoute->horizontalScrollBar()->sizeHint().height();
+  return std::max(RouteFrame, chrome);
+}
+
 void TFmMain::FitRoutePane() {
-  int wanted = LineCount(RoutingText()) * RouteLineHeight + RouteFrame;
+  int wanted = LineCount(RoutingText()) * RouteLineStep() + RouteChrome();
   const int limit = OverallHeight() - RouteReserve;
   if (wanted > limit) wanted = limit;
   if (wanted > RouteHeight()) SetRouteHeight(wanted);

@@ -59,6 +59,9 @@ class TFmMain : public QMainWindow {
   int RouteHeight() const;
   void SetRouteHeight(int height);
   int OverallHeight() const;
+  // FitRoutePane's pixels per routing line, and around the lines (frame, margins, scroll bar).
+  int RouteLineStep() const;
+  int RouteChrome() const;
   // True while the routing pane shows the grey-text colour (its text is out of date).
   bool RouteGrey() const;
 

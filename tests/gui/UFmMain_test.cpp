@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <csignal>
@@ -165,24 +167,42 @@ TEST_F(FmMainTest, Shortcuts_reachTheirCommands) {
   EXPECT_EQ(Fake.Shown[0].Type, TMsgDlgType::Warning);
 }
 
-TEST_F(FmMainTest, FitRoutePane_growsToItsLinesWithinTheWindow) {
+// 14 pixels a line and 24 around them where the font and frame allow, more where they need
+// more: a short routing is shown whole, without scrolling.
+TEST_F(FmMainTest, FitRoutePane_growsToShowItsLinesWithinTheWindow) {
   Start();
   auto lines = [](int n) {  // an editor text that routes to n lines, with its header
     std::string text;
     for (int i = 1; i < n; ++i) AppendLine(text, "x " + std::to_string(i));
     return text;
   };
-  SetEditor(lines(3));
-  Trigger("MMRoute");
-  EXPECT_EQ(Main->RouteHeight(), 66);
+  const int step = Main->RouteLineStep();
+  const int chrome = Main->RouteChrome();
+  EXPECT_GE(step, 14);
+  EXPECT_GE(chrome, 24);
+  // The last line of the routing is inside the pane's view, whole, and nothing is scrolled.
+  auto allShown = [&](int n) {
+    QApplication::processEvents();
+    QPlainTextEdit& pane = *Main->MeRoute;
+    const QTextBlock last = pane.document()->findBlockByNumber(n - 1);
+    return pane.verticalScrollBar()->value() == 0 && last.isValid() &&
+           pane.cursorRect(QTextCursor(last)).bottom() < pane.viewport()->height();
+  };
+  for (int n : {3, 8, 20}) {
+    Main->SetRouteHeight(1);
+    SetEditor(lines(n));
+    Trigger("MMRoute");
+    EXPECT_EQ(Main->RouteHeight(), n * step + chrome) << n;
+    EXPECT_TRUE(allShown(n)) << n << " lines";
+  }
   SetEditor(lines(40));
   Trigger("MMRoute");
-  EXPECT_EQ(Main->RouteHeight(), 372);
+  EXPECT_EQ(Main->RouteHeight(), 372);  // the window's height less 128
 
   Main->SetRouteHeight(10);
   Main->MeRoute->clear();
   Trigger("MMDelComments");  // an empty routing counts as one line
-  EXPECT_EQ(Main->RouteHeight(), 38);
+  EXPECT_EQ(Main->RouteHeight(), step + chrome);
 
   Main->SetRouteHeight(200);
   SetEditor(lines(3));
