@@ -22,7 +22,8 @@ for program in vostrel vostrel-cli; do
 done
 desktop=$prefix/share/applications/vostrel.desktop
 for file in "$desktop" "$prefix/share/icons/hicolor/32x32/apps/vostrel.png" \
-  "$prefix/share/icons/hicolor/scalable/apps/vostrel.svg"; do
+  "$prefix/share/icons/hicolor/scalable/apps/vostrel.svg" "$prefix/share/man/man1/vostrel.1.gz" \
+  "$prefix/share/man/man1/vostrel-cli.1.gz"; do
   [ -s "$file" ] || fail "${file#"$prefix/"} is not installed"
 done
 # Errors fail the check; hints (such as the two main categories asked for) do not.
@@ -56,7 +57,8 @@ deb=$(echo "$work"/deb/vostrel_*.deb)
 [ -f "$deb" ] || fail "cpack made no package"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/vostrel ./usr/bin/vostrel-cli ./usr/share/applications/vostrel.desktop \
-  ./usr/share/icons/hicolor/32x32/apps/vostrel.png ./usr/share/icons/hicolor/scalable/apps/vostrel.svg; do
+  ./usr/share/icons/hicolor/32x32/apps/vostrel.png ./usr/share/icons/hicolor/scalable/apps/vostrel.svg \
+  ./usr/share/man/man1/vostrel.1.gz ./usr/share/man/man1/vostrel-cli.1.gz; do
   grep -qx "$file" <<<"$contents" || fail "the package lacks $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
