@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "text/UConst.h"
 #include "text/UIgnore.h"
@@ -38,6 +39,8 @@ struct Slot {
   std::string Name;      // as assigned at the last open
   std::string Target;    // the file a write ends up in (links followed)
   std::string TempName;  // the new file being written; empty when writing in place
+  // A regular file written in place: its old bytes, put back unless the write completes.
+  std::optional<std::string> OldBytes;
   bool WriteFailed = false;
   FilePtr File;
 };
@@ -61,9 +64,10 @@ bool MayWrite(const std::string& target) {
 #ifndef _WIN32
   return ::access(target.c_str(), W_OK) == 0;
 #else
-  std::error_code ec;
-  return (fs::status(fs::path(target), ec).permissions() & fs::perms::owner_write) !=
-         fs::perms::none;
+  // The read-only attribute tells only part of it: access lists decide, so try opening the file
+  // for writing without changing it.
+  FilePtr file(std::fopen(target.c_str(), "r+b"));
+  return file != nullptr;
 #endif
 }
 
@@ -75,9 +79,30 @@ void RemoveQuietly(const std::string& name) {
   fs::remove(fs::path(name), ec);
 }
 
+// The whole content of a regular file, or nothing when it cannot be read.
+std::optional<std::string> ReadBytes(const std::string& name) {
+  FilePtr file(std::fopen(name.c_str(), "rb"));
+  if (!file) return std::nullopt;
+  std::string content;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, n);
+  if (std::ferror(file.get())) return std::nullopt;
+  return content;
+}
+
+// Puts the old bytes back into a file whose write in place did not complete.
+void RestoreInPlace(const std::string& target, const std::string& bytes) {
+  FilePtr file(std::fopen(target.c_str(), "wb"));
+  if (!file) return;
+  const bool complete = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  Ignore(complete);  // nothing better is left to try
+}
+
 void Release(Slot& s) {
   s.File.reset();
   RemoveQuietly(s.TempName);
+  if (s.OldBytes) RestoreInPlace(s.Target, *s.OldBytes);
   s = Slot{};
 }
 
@@ -191,8 +216,10 @@ bool OpenWrite(uint8_t slot, std::string_view name) {
       if (s->File) {
         KeepPermissions(s->File.get(), s->Target);
       } else if (fs::is_regular_file(status) && !FolderTakesNewFiles(FolderOf(s->Target))) {
-        // The file may be written but its folder takes no new one: the old way is the only one.
-        s->File.reset(std::fopen(s->Target.c_str(), "wb"));
+        // The file may be written but its folder takes no new one: the old way is the only one,
+        // with the old bytes kept to put back should the write fail.
+        s->OldBytes = ReadBytes(s->Target);
+        if (s->OldBytes) s->File.reset(std::fopen(s->Target.c_str(), "wb"));
       }
     }
     if (!s->File) {
@@ -261,7 +288,10 @@ bool CloseSlot(uint8_t slot) {
       fs::rename(fs::path(s->TempName), fs::path(s->Target), ec);
       ok = !ec;
     }
-    if (ok) s->TempName.clear();
+    if (ok) {
+      s->TempName.clear();
+      s->OldBytes.reset();
+    }
     Release(*s);
     return ok;
   });

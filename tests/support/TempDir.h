@@ -16,9 +16,19 @@ class TTempDir {
     std::filesystem::create_directories(Root);
   }
   ~TTempDir() {
+    // Tests take write access away from folders; everything inside must be removable again.
+    const auto writable = [](const std::filesystem::path& folder) {
+      std::error_code ignored;
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    };
     std::error_code ec;
-    std::filesystem::permissions(Root, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
+    writable(Root);
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             Root, std::filesystem::directory_options::skip_permission_denied, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      if (std::error_code kind; it->is_directory(kind) && !it->is_symlink(kind))
+        writable(it->path());
     std::filesystem::remove_all(Root, ec);
   }
   TTempDir(const TTempDir&) = delete;
