@@ -34,12 +34,29 @@ bool WriteList(std::string_view key, const ClassStrList& list) {
 
 }  // namespace
 
+namespace {
+
+// An installed program: the install put its menu entry into the share/ folder beside bin/.
+// Root may write an installed program's folder, but settings do not belong there either.
+bool IsInstalled(const std::string& appDir) {
+#ifdef _WIN32
+  (void)appDir;
+  return false;
+#else
+  std::error_code ec;
+  const std::filesystem::path entry = std::filesystem::path(appDir.empty() ? "." : appDir) /
+                                      ".." / "share" / "applications" /
+                                      std::string(Const::DesktopEntryName);
+  return std::filesystem::is_regular_file(entry, ec);
+#endif
+}
+
+}  // namespace
+
 std::string SettingsFolderFor(const std::string& appDir, const std::string& userDir) {
-  const std::string besideProgram = appDir + std::string(Const::IniFileName);
-  if (MayWriteFile(besideProgram) || FolderTakesNewFiles(appDir.empty() ? "." : appDir) ||
-      userDir.empty())
-    return appDir;
-  return userDir;
+  if (MayWriteFile(appDir + std::string(Const::IniFileName))) return appDir;
+  const bool portable = !IsInstalled(appDir) && FolderTakesNewFiles(appDir.empty() ? "." : appDir);
+  return portable || userDir.empty() ? appDir : userDir;
 }
 
 ClassIni::ClassIni() = default;

@@ -43,9 +43,10 @@ class ClassIni {
 extern ClassIni GlobalIni;
 
 // The folder of "vsl.ini". A portable copy keeps it beside the executable: there when the file
-// exists there and may be written, or when that folder takes a new file. An installed program's
-// folder is not its users' to write, so then it is the user's configuration folder (which Save
-// creates when missing). Without a user folder the executable's folder is all there is.
+// exists there and may be written, or when that folder takes a new file and is not an installed
+// program's (one whose menu entry stands in ../share/applications/). Otherwise it is the user's
+// configuration folder, which Save creates when missing. Without a user folder the executable's
+// folder is all there is.
 std::string SettingsFolderFor(const std::string& appDir, const std::string& userDir);
 
 // The unset value of a path setting or of a file name.

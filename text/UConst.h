@@ -63,6 +63,7 @@ inline constexpr std::string_view MarkerEnd = "]";
 inline constexpr std::string_view MarkerFatal = "[ERROR: Fatal error while a file operation!]";
 inline constexpr std::string_view MsgUnexpectedFileError = "Unexpected file error!";
 inline constexpr std::string_view IniFileName = "vsl.ini";
+inline constexpr std::string_view DesktopEntryName = "vostrel.desktop";
 inline constexpr std::string_view MsgCouldNotWriteIni = "Could not write vsl.ini!";
 inline constexpr std::string_view MsgPrefsWrong = "Preferences are wrong!\rCorrect them!";
 

@@ -168,16 +168,22 @@ TEST(SettingsFolder, BesideTheProgramWhereItCanBeWrittenThereElseInTheUsersFolde
     const char* what;
     bool folderWritable;
     File file;
+    bool installed;  // the menu entry stands in ../share/applications/
     bool userFolderKnown;
     bool besideProgram;
   };
   const Case cases[] = {
-      {"a portable copy in a folder of the user's", true, File::None, true, true},
-      {"a read-only file in a folder of the user's", true, File::ReadOnly, true, true},
-      {"a writable file in a read-only folder", false, File::Writable, true, true},
-      {"an installed program's read-only folder", false, File::None, true, false},
-      {"a read-only file in a read-only folder", false, File::ReadOnly, true, false},
-      {"no user folder known", false, File::None, false, true},
+      {"a portable copy in a folder of the user's", true, File::None, false, true, true},
+      {"a read-only file in a folder of the user's", true, File::ReadOnly, false, true, true},
+      {"a writable file in a read-only folder", false, File::Writable, false, true, true},
+      {"an installed program's read-only folder", false, File::None, true, true, false},
+      {"a read-only folder of no installed program", false, File::None, false, true, false},
+      {"a read-only file in a read-only folder", false, File::ReadOnly, false, true, false},
+      {"an installed program whose folder the user may write", true, File::None, true, true,
+       false},
+      {"an installed program with a writable file beside it", true, File::Writable, true, true,
+       true},
+      {"no user folder known", false, File::None, true, false, true},
   };
   const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   const fs::perms readAndEnter = readOnly | fs::perms::owner_exec | fs::perms::group_exec |
@@ -190,6 +196,7 @@ TEST(SettingsFolder, BesideTheProgramWhereItCanBeWrittenThereElseInTheUsersFolde
       dir.Write("bin/vsl.ini", "doomdir \"x\"\r\n");
       fs::permissions(program + "vsl.ini", c.file == File::Writable ? fs::perms::all : readOnly);
     }
+    if (c.installed) dir.Write("share/applications/vostrel.desktop", "[Desktop Entry]\n");
     fs::permissions(program, c.folderWritable ? fs::perms::all : readAndEnter);
     const std::string user = c.userFolderKnown ? dir.Dir() + "config/vostrel/" : "";
     EXPECT_EQ(AsOrdinaryUser([&] { return SettingsFolderFor(program, user); }),
@@ -199,7 +206,7 @@ TEST(SettingsFolder, BesideTheProgramWhereItCanBeWrittenThereElseInTheUsersFolde
 }
 
 // The settings of a copy whose folder takes no new file but whose "vsl.ini" may be written are
-// saved into that very file.
+// saved into that very file; a save that fails there puts the old bytes back.
 TEST(SettingsFolder, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
   TTempDir dir;
   const std::string program = dir.Dir() + "bin/";
@@ -210,10 +217,18 @@ TEST(SettingsFolder, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
   const std::string answer = AsOrdinaryUser([&] {
     ClassIni ini;
     ini.SetFolder(program);
+    ini.DoomDir = std::string(100, 'd');
+    bool failed;
+    {
+      TFileSizeLimit full(32);  // room for the old bytes, not for the new ones
+      failed = !ini.Save();
+    }
+    const std::string afterFailure = TTempDir::Read(file);
     ini.DoomDir = "new";
-    return std::string(ini.Save() ? "saved" : "not saved");
+    return std::string(failed ? "failed, " : "saved, ") + afterFailure +
+           (ini.Save() ? "saved" : "not saved");
   });
-  EXPECT_EQ(answer, "saved");
+  EXPECT_EQ(answer, "failed, doomdir \"old\"\r\nsaved");
   EXPECT_EQ(TTempDir::Read(file), "doomdir \"new\"\r\nservexe \"?\"\r\n");
 }
 

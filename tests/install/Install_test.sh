@@ -7,7 +7,20 @@ set -euo pipefail
 
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
-trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+# Installing writes install_manifest.txt into the build folder. A real install's manifest (the
+# record of what `sudo cmake --install` put where) is set aside and comes back afterwards.
+manifest=$build/install_manifest.txt
+[ -e "$manifest" ] && mv "$manifest" "$work/install_manifest.txt.kept"
+finish() {
+  if [ -e "$work/install_manifest.txt.kept" ]; then
+    mv -f "$work/install_manifest.txt.kept" "$manifest"
+  else
+    rm -f "$manifest"
+  fi
+  chmod -R u+w "$work" 2>/dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -31,23 +44,34 @@ desktop-file-validate "$desktop" | grep -v ': hint: ' && fail "the menu entry is
 grep -qx 'Exec=vostrel %f' "$desktop" || fail "the menu entry does not start vostrel on a file"
 grep -qx 'Categories=Game;Utility;' "$desktop" || fail "the menu entry is not under Game and Utility"
 
-# An installed program's folder is not the user's to write: vostrel-cli then takes the DOOM
-# directory from the user's vsl.ini. Root may write anything, so the user is nobody then.
+# An installed program keeps its settings in the user's configuration folder: vostrel-cli takes
+# the DOOM directory from there. Checked for a user who may not write the program's folder
+# (nobody, when root runs the tests) and for one who may (the one running the tests, with bin/
+# made writable), since root may write an installed program's folder too.
 chmod 755 "$work"
 mkdir -p "$work/home/.config/vostrel" "$work/doom" "$work/cfgs"
 printf 'doomdir "%s/doom/"\r\nservexe "zserv"\r\n' "$work" >"$work/home/.config/vostrel/vsl.ini"
 printf 'sv_hostname "from the DOOM folder"\r\n' >"$work/doom/inc.cfg"
 printf 'exec "inc.cfg"\r\n' >"$work/cfgs/server.cfg"
 chmod -R a+rwX "$work/home" "$work/doom" "$work/cfgs"
-chmod a-w "$prefix/bin"
-as_user=(env -i "HOME=$work/home" "PATH=/usr/bin:/bin")
-[ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups "${as_user[@]}")
-routing=$("${as_user[@]}" "$prefix/bin/vostrel-cli" route "$work/cfgs/server.cfg") ||
-  fail "vostrel-cli route failed: $routing"
 expected=$(printf '[%s]\n  [%s]\n  sv_hostname "from the DOOM folder"' \
   "$work/cfgs/server.cfg" "$work/doom/inc.cfg")
-[ "$routing" = "$expected" ] ||
-  fail "the installed vostrel-cli did not read ~/.config/vostrel/vsl.ini:"$'\n'"$routing"
+as_self=(env -i "HOME=$work/home" "PATH=/usr/bin:/bin")
+as_other=("${as_self[@]}")
+[ "$(id -u)" -eq 0 ] && as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups "${as_self[@]}")
+for who in other self; do
+  if [ $who = other ]; then
+    chmod a-w "$prefix/bin"
+    run=("${as_other[@]}")
+  else
+    chmod u+w "$prefix/bin"
+    run=("${as_self[@]}")
+  fi
+  routing=$("${run[@]}" "$prefix/bin/vostrel-cli" route "$work/cfgs/server.cfg") ||
+    fail "vostrel-cli route failed ($who): $routing"
+  [ "$routing" = "$expected" ] ||
+    fail "the installed vostrel-cli did not read ~/.config/vostrel/vsl.ini ($who):"$'\n'"$routing"
+done
 [ ! -e "$prefix/bin/vsl.ini" ] || fail "a vsl.ini appeared beside the installed programs"
 
 # The Debian package: its contents, and dependencies read off the programs.
