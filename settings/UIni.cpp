@@ -44,9 +44,8 @@ bool IsInstalled(const std::string& appDir) {
   return false;
 #else
   std::error_code ec;
-  const std::filesystem::path entry = std::filesystem::path(appDir.empty() ? "." : appDir) /
-                                      ".." / "share" / "applications" /
-                                      std::string(Const::DesktopEntryName);
+  const std::filesystem::path entry = std::filesystem::path(appDir) / ".." / "share" /
+                                      "applications" / std::string(Const::DesktopEntryName);
   return std::filesystem::is_regular_file(entry, ec);
 #endif
 }
@@ -55,7 +54,7 @@ bool IsInstalled(const std::string& appDir) {
 
 std::string SettingsFolderFor(const std::string& appDir, const std::string& userDir) {
   if (MayWriteFile(appDir + std::string(Const::IniFileName))) return appDir;
-  const bool portable = !IsInstalled(appDir) && FolderTakesNewFiles(appDir.empty() ? "." : appDir);
+  const bool portable = !IsInstalled(appDir) && FolderTakesNewFiles(appDir);
   return portable || userDir.empty() ? appDir : userDir;
 }
 

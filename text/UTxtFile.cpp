@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "text/UConst.h"
+#include "text/UCustomString.h"
 #include "text/UIgnore.h"
 #include "text/UUser.h"
 
@@ -79,8 +80,38 @@ void RemoveQuietly(const std::string& name) {
   fs::remove(fs::path(name), ec);
 }
 
-// The whole content of a regular file, or nothing when it cannot be read.
-std::optional<std::string> ReadBytes(const std::string& name) {
+// The whole content of a regular file; nothing when it cannot be read or is no regular file.
+// On POSIX one open, one fstat and (for a file that does not grow meanwhile) one read: the route
+// builder reads every included file this way. O_NONBLOCK keeps a FIFO from blocking the open;
+// fstat of the opened file then refuses everything that is not a regular file.
+std::optional<std::string> ReadRegularFile(const std::string& name) {
+#ifndef _WIN32
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct FdCloser {
+    int Fd;
+    ~FdCloser() { ::close(Fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::string content(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t total = 0;
+  for (;;) {
+    const size_t wanted = content.size() - total;
+    const ssize_t n = ::read(fd, content.data() + total, wanted);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    total += static_cast<size_t>(n);
+    // A regular file gives less than asked only at its end.
+    if (n == 0 || static_cast<size_t>(n) < wanted) break;
+    content.resize(content.size() * 2);
+  }
+  content.resize(total);
+  return content;
+#else
+  if (!IsRegularFile(name)) return std::nullopt;
   FilePtr file(std::fopen(name.c_str(), "rb"));
   if (!file) return std::nullopt;
   std::string content;
@@ -89,6 +120,7 @@ std::optional<std::string> ReadBytes(const std::string& name) {
   while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, n);
   if (std::ferror(file.get())) return std::nullopt;
   return content;
+#endif
 }
 
 // Puts the old bytes back into a file whose write in place did not complete.
@@ -145,12 +177,6 @@ FilePtr CreateBeside(const std::string& target, std::string& tempName) {
     if (errno != EEXIST) return nullptr;
   }
   return nullptr;
-}
-
-// The folder a file is in; "." for a bare name.
-std::string FolderOf(const std::string& file) {
-  const fs::path folder = fs::path(file).parent_path();
-  return folder.empty() ? std::string(".") : folder.string();
 }
 
 // The new file takes the permissions of the file it replaces.
@@ -215,10 +241,10 @@ bool OpenWrite(uint8_t slot, std::string_view name) {
       s->File = CreateBeside(s->Target, s->TempName);
       if (s->File) {
         KeepPermissions(s->File.get(), s->Target);
-      } else if (fs::is_regular_file(status) && !FolderTakesNewFiles(FolderOf(s->Target))) {
+      } else if (fs::is_regular_file(status) && !FolderTakesNewFiles(FolderPart(s->Target))) {
         // The file may be written but its folder takes no new one: the old way is the only one,
         // with the old bytes kept to put back should the write fail.
-        s->OldBytes = ReadBytes(s->Target);
+        s->OldBytes = ReadRegularFile(s->Target);
         if (s->OldBytes) s->File.reset(std::fopen(s->Target.c_str(), "wb"));
       }
     }
@@ -306,8 +332,8 @@ bool MayWriteFile(std::string_view name) {
 }
 
 bool FolderTakesNewFiles(std::string_view folder) {
-  if (!UsableName(folder)) return false;
-  const std::string name(folder);
+  const std::string name = folder.empty() ? std::string(".") : std::string(folder);
+  if (!UsableName(name)) return false;
   std::error_code ec;
   if (!fs::is_directory(fs::path(name), ec)) return false;
 #ifndef _WIN32
@@ -329,62 +355,11 @@ std::string NotFoundMarker(std::string_view name) {
   return marker;
 }
 
-#ifndef _WIN32
-namespace {
-
-// One open, one fstat and (for a file that does not grow meanwhile) one read: the route
-// builder reads every included file this way. O_NONBLOCK keeps a FIFO from blocking the
-// open; fstat of the opened file then refuses everything that is not a regular file.
-std::string ReadRegularFile(const std::string& name, bool& readable) {
-  readable = false;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {};
-  struct FdCloser {
-    int Fd;
-    ~FdCloser() { ::close(Fd); }
-  } closer{fd};
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  std::string content(static_cast<size_t>(st.st_size) + 1, '\0');
-  size_t total = 0;
-  for (;;) {
-    const size_t wanted = content.size() - total;
-    const ssize_t n = ::read(fd, content.data() + total, wanted);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return {};
-    }
-    total += static_cast<size_t>(n);
-    // A regular file gives less than asked only at its end.
-    if (n == 0 || static_cast<size_t>(n) < wanted) break;
-    content.resize(content.size() * 2);
-  }
-  content.resize(total);
-  readable = true;
-  return content;
-}
-
-}  // namespace
-#endif
-
 std::string ReadWholeFile(std::string_view name) {
   try {
-#ifndef _WIN32
-    bool readable = false;
-    std::string content =
-        UsableName(name) ? ReadRegularFile(std::string(name), readable) : std::string();
-    return readable ? content : NotFoundMarker(name);
-#else
-    if (!IsRegularFile(name)) return NotFoundMarker(name);
-    FilePtr file(std::fopen(std::string(name).c_str(), "rb"));
-    if (!file) return NotFoundMarker(name);
-    std::string content;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, n);
-    if (std::ferror(file.get())) return NotFoundMarker(name);
-    return content;
-#endif
+    std::optional<std::string> content =
+        UsableName(name) ? ReadRegularFile(std::string(name)) : std::nullopt;
+    return content ? std::move(*content) : NotFoundMarker(name);
   } catch (const std::exception&) {
     return std::string(Const::MarkerFatal);
   }

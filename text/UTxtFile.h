@@ -30,5 +30,5 @@ std::string NotFoundMarker(std::string_view name);
 
 // True for an existing regular file that the user may write.
 bool MayWriteFile(std::string_view name);
-// True for an existing folder in which the user may create a file.
+// True for an existing folder in which the user may create a file; empty names the current one.
 bool FolderTakesNewFiles(std::string_view folder);
