@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -33,6 +32,7 @@
 #include "text/UConst.h"
 #include "text/UCustomString.h"
 #include "text/UIgnore.h"
+#include "text/UTxtFile.h"
 #include "text/UUser.h"
 
 #ifndef _WIN32
@@ -59,7 +59,7 @@ constexpr int EditorKeeps = 30;      // the editor keeps at least this much when
 constexpr int RouteLineHeight = 14;
 constexpr int RouteFrame = 24;
 constexpr int RouteReserve = 128;  // what the routing pane leaves of the window's height
-constexpr std::uintmax_t MaxDocumentSize = std::uintmax_t{256} << 20;
+constexpr size_t MaxDocumentSize = size_t{256} << 20;
 
 // A panel whose one child fills it; no layout, so the panel may be any height, even 0 or 1.
 class TFillPanel : public QWidget {
@@ -254,25 +254,6 @@ bool WriteDocument(const std::string& fileName, std::string_view bytes) {
   return file.commit();
 }
 
-// A document's bytes; nothing when it is not a readable regular file of a sensible size.
-// The size is checked while reading, since some regular files (under /proc) report none.
-std::optional<std::string> ReadDocument(const std::string& fileName) {
-  std::error_code ec;
-  const std::filesystem::path path(fileName);
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  if (std::filesystem::file_size(path, ec) > MaxDocumentSize && !ec) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes;
-  char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    bytes.append(chunk, static_cast<size_t>(in.gcount()));
-    if (bytes.size() > MaxDocumentSize) return std::nullopt;
-  }
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
 }  // namespace
 
 TFmMain::TFmMain(const std::string& startFile) {
@@ -418,7 +399,7 @@ void TFmMain::SetRouteHeight(int height) {
 
 void TFmMain::LoadFile(const std::string& path) {
   FileName = path;
-  const std::optional<std::string> bytes = ReadDocument(path);
+  const std::optional<std::string> bytes = ReadRegularFile(path, MaxDocumentSize);
   if (!bytes) {
     FileName = Unset;
     User().ShowMessage(std::string(Const::MsgFileNotFound) + path);

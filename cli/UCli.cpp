@@ -1,9 +1,6 @@
 // The subcommands of vostrel-cli on top of the core: route, effective, dmflags, dmflags2.
 #include "cli/UCli.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -12,6 +9,7 @@
 #include "settings/UIni.h"
 #include "text/UConst.h"
 #include "text/UCustomString.h"
+#include "text/UTxtFile.h"
 
 namespace {
 
@@ -28,16 +26,6 @@ constexpr char NativeSeparator = '/';
 int UsageError(std::ostream& err) {
   err << Const::CliUsage;
   return ExitUsage;
-}
-
-std::optional<std::string> ReadFileBytes(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
 }
 
 // The DOOM directory: the one given, with a separator added when it ends with none; else
@@ -93,7 +81,7 @@ int RunRouting(const std::vector<std::string>& args, bool effective, std::ostrea
   }
   if (!file) return UsageError(err);
 
-  const std::optional<std::string> bytes = ReadFileBytes(*file);
+  const std::optional<std::string> bytes = ReadRegularFile(*file);
   if (!bytes) {
     err << Const::MsgFileNotFound << *file << '\n';
     return ExitUsage;

@@ -80,49 +80,6 @@ void RemoveQuietly(const std::string& name) {
   fs::remove(fs::path(name), ec);
 }
 
-// The whole content of a regular file; nothing when it cannot be read or is no regular file.
-// On POSIX one open, one fstat and (for a file that does not grow meanwhile) one read: the route
-// builder reads every included file this way. O_NONBLOCK keeps a FIFO from blocking the open;
-// fstat of the opened file then refuses everything that is not a regular file.
-std::optional<std::string> ReadRegularFile(const std::string& name) {
-#ifndef _WIN32
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct FdCloser {
-    int Fd;
-    ~FdCloser() { ::close(Fd); }
-  } closer{fd};
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  std::string content(static_cast<size_t>(st.st_size) + 1, '\0');
-  size_t total = 0;
-  for (;;) {
-    const size_t wanted = content.size() - total;
-    const ssize_t n = ::read(fd, content.data() + total, wanted);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    total += static_cast<size_t>(n);
-    // A regular file gives less than asked only at its end.
-    if (n == 0 || static_cast<size_t>(n) < wanted) break;
-    content.resize(content.size() * 2);
-  }
-  content.resize(total);
-  return content;
-#else
-  if (!IsRegularFile(name)) return std::nullopt;
-  FilePtr file(std::fopen(name.c_str(), "rb"));
-  if (!file) return std::nullopt;
-  std::string content;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, n);
-  if (std::ferror(file.get())) return std::nullopt;
-  return content;
-#endif
-}
-
 // Puts the old bytes back into a file whose write in place did not complete.
 void RestoreInPlace(const std::string& target, const std::string& bytes) {
   FilePtr file(std::fopen(target.c_str(), "wb"));
@@ -355,10 +312,59 @@ std::string NotFoundMarker(std::string_view name) {
   return marker;
 }
 
+// On POSIX one open, one fstat and (for a file that does not grow meanwhile) one read: the route
+// builder reads every included file this way. O_NONBLOCK keeps a FIFO from blocking the open;
+// fstat of the opened file then refuses everything that is not a regular file. The size is
+// checked while reading too, since some regular files (under /proc) report none.
+std::optional<std::string> ReadRegularFile(std::string_view name, size_t maxBytes) {
+  if (!UsableName(name)) return std::nullopt;
+  const std::string path(name);
+#ifndef _WIN32
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct FdCloser {
+    int Fd;
+    ~FdCloser() { ::close(Fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (static_cast<uintmax_t>(st.st_size) > maxBytes) return std::nullopt;
+  std::string content(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t total = 0;
+  for (;;) {
+    const size_t wanted = content.size() - total;
+    const ssize_t n = ::read(fd, content.data() + total, wanted);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    total += static_cast<size_t>(n);
+    if (total > maxBytes) return std::nullopt;
+    // A regular file gives less than asked only at its end.
+    if (n == 0 || static_cast<size_t>(n) < wanted) break;
+    content.resize(content.size() * 2);
+  }
+  content.resize(total);
+  return content;
+#else
+  if (!IsRegularFile(path)) return std::nullopt;
+  FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) return std::nullopt;
+  std::string content;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+    content.append(buffer, n);
+    if (content.size() > maxBytes) return std::nullopt;
+  }
+  if (std::ferror(file.get())) return std::nullopt;
+  return content;
+#endif
+}
+
 std::string ReadWholeFile(std::string_view name) {
   try {
-    std::optional<std::string> content =
-        UsableName(name) ? ReadRegularFile(std::string(name)) : std::nullopt;
+    std::optional<std::string> content = ReadRegularFile(name);
     return content ? std::move(*content) : NotFoundMarker(name);
   } catch (const std::exception&) {
     return std::string(Const::MarkerFatal);

@@ -1,7 +1,10 @@
 // Text files outside the editor: 16 numbered line-by-line slots, and whole-file reads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +27,11 @@ void AbandonSlot(uint8_t slot);
 // The file's bytes unchanged, or "[ERROR: File not found! - NAME]" when it cannot be read
 // (missing, a folder, not a regular file), or "[ERROR: Fatal error while a file operation!]".
 std::string ReadWholeFile(std::string_view name);
+
+// The bytes of a regular file of at most maxBytes; nothing when it cannot be read, is no
+// regular file (a folder, FIFO or device) or is larger.
+std::optional<std::string> ReadRegularFile(std::string_view name,
+                                           size_t maxBytes = std::numeric_limits<size_t>::max());
 
 // The not-found marker for a name.
 std::string NotFoundMarker(std::string_view name);
