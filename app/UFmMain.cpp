@@ -193,17 +193,6 @@ bool IsHiddenShortcut(const QKeyEvent& key) {
   return false;
 }
 
-// Follows symbolic links to the file that a write should change.
-std::filesystem::path FinalTarget(std::filesystem::path path) {
-  std::error_code ec;
-  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(path, ec); ++hops) {
-    const std::filesystem::path link = std::filesystem::read_symlink(path, ec);
-    if (ec) break;
-    path = link.is_absolute() ? link : path.parent_path() / link;
-  }
-  return path;
-}
-
 // A device or other non-regular file is written where it is, never replaced by a new file.
 bool WriteInPlace(const std::filesystem::path& target, std::string_view bytes) {
 #ifdef _WIN32
@@ -235,7 +224,7 @@ bool WriteInPlace(const std::filesystem::path& target, std::string_view bytes) {
 // written beside it, keeping its permissions; when the folder cannot take a new file the
 // file is written directly.
 bool WriteDocument(const std::string& fileName, std::string_view bytes) {
-  const std::filesystem::path target = FinalTarget(fileName);
+  const std::filesystem::path target = WriteTarget(fileName);
   std::error_code ec;
   const auto status = std::filesystem::status(target, ec);
   if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))

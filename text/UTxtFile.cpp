@@ -106,17 +106,6 @@ bool Guarded(Step step) {
   }
 }
 
-// The file a write must land in: a symbolic link is written through to its target.
-std::string WriteTarget(std::string_view name) {
-  fs::path path{std::string(name)};
-  std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(path, ec))) {
-    fs::path resolved = fs::weakly_canonical(path, ec);
-    if (!ec) return resolved.string();
-  }
-  return path.string();
-}
-
 // Creates a new, empty file beside the target; its name is free at the moment of creation.
 FilePtr CreateBeside(const std::string& target, std::string& tempName) {
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -282,6 +271,18 @@ bool CloseSlot(uint8_t slot) {
 
 void AbandonSlot(uint8_t slot) {
   if (Slot* s = SlotAt(slot)) Release(*s);
+}
+
+std::string WriteTarget(std::string_view name) {
+  fs::path path{std::string(name)};
+  std::error_code ec;
+  // Hop by hop, so that a link to a file not yet made still leads to where it points.
+  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+    const fs::path link = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = link.is_absolute() ? link : path.parent_path() / link;
+  }
+  return path.string();
 }
 
 bool MayWriteFile(std::string_view name) {

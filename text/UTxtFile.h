@@ -36,6 +36,10 @@ std::optional<std::string> ReadRegularFile(std::string_view name,
 // The not-found marker for a name.
 std::string NotFoundMarker(std::string_view name);
 
+// The file that a write to this name should change: symbolic links followed to their target,
+// even one that does not exist yet.
+std::string WriteTarget(std::string_view name);
+
 // True for an existing regular file that the user may write.
 bool MayWriteFile(std::string_view name);
 // True for an existing folder in which the user may create a file; empty names the current one.

@@ -111,6 +111,15 @@ TEST(UTxtFile, WriteKeepsPermissionsAndWritesThroughALink) {
   EXPECT_EQ(TTempDir::Read(target), "new\r\n");
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
+
+  // A relative link to a file not made yet: the file appears where the link points.
+  const std::string pending = dir.Path("pending.ini");
+  fs::create_symlink("made-later.ini", pending);
+  ASSERT_TRUE(OpenWrite(0, pending));
+  ASSERT_TRUE(WriteLine(0, "first"));
+  ASSERT_TRUE(CloseSlot(0));
+  EXPECT_TRUE(fs::is_symlink(pending));
+  EXPECT_EQ(TTempDir::Read(dir.Path("made-later.ini")), "first\r\n");
 }
 
 TEST(UTxtFile, FailedWritesLeaveTheOldFileAsItWas) {
