@@ -18,9 +18,8 @@
 #endif
 
 #include "bench/UIncludeTree.h"
-#include "route/URouteCfg.h"
-#include "settings/UIni.h"
-#include "text/UCustomString.h"
+#include "core/route/URouteCfg.h"
+#include "core/text/UCustomString.h"
 
 // Heap accounting: every allocation of the program passes here, so the peak that one run of
 // an operation adds can be read off. The replaced operators pair malloc with free on purpose;
@@ -71,16 +70,14 @@ const TTree& TreeFor(int lines, bool crLf) {
     tree.Dir = (benchRoot / name / "").string();
     std::filesystem::create_directories(tree.Dir);
     tree.Top = WriteIncludeTree(tree.Dir, ShapeForRoutingLines(lines, crLf));
-    GlobalIni.DoomDir = tree.Dir;
-    tree.Routing = BuildRouting(tree.Top, "bench.cfg");
+    tree.Routing = BuildRouting(tree.Top, "bench.cfg", tree.Dir);
     tree.Lines = LineCount(tree.Routing);
   }
-  GlobalIni.DoomDir = tree.Dir;
   return tree;
 }
 
 std::string Effective(const TTree& tree) {
-  return DeleteDoubles(DeleteComments(BuildRouting(tree.Top, "bench.cfg")));
+  return DeleteDoubles(DeleteComments(BuildRouting(tree.Top, "bench.cfg", tree.Dir)));
 }
 
 // Runs the operation once outside the timing to measure its peak heap growth, then times it.
@@ -104,12 +101,12 @@ void Measure(benchmark::State& state, Op op, bool crLf = true) {
 }
 
 void BM_BuildRouting(benchmark::State& state) {
-  Measure(state, [](const TTree& t) { return BuildRouting(t.Top, "bench.cfg"); });
+  Measure(state, [](const TTree& t) { return BuildRouting(t.Top, "bench.cfg", t.Dir); });
 }
 // The same trees written with bare LF line ends: the same routing, at the same speed.
 void BM_BuildRoutingLf(benchmark::State& state) {
   Measure(
-      state, [](const TTree& t) { return BuildRouting(t.Top, "bench.cfg"); }, false);
+      state, [](const TTree& t) { return BuildRouting(t.Top, "bench.cfg", t.Dir); }, false);
 }
 void BM_DeleteComments(benchmark::State& state) {
   Measure(state, [](const TTree& t) { return DeleteComments(t.Routing); });

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string_view>
 
-#include "dmflags/UDmFlagsEdit.h"
-#include "route/URouteCfg.h"
-#include "settings/UIni.h"
-#include "text/UConst.h"
-#include "text/UCustomString.h"
-#include "text/UTxtFile.h"
+#include "core/dmflags/UDmFlagsEdit.h"
+#include "core/route/URouteCfg.h"
+#include "core/settings/UIni.h"
+#include "core/text/UConst.h"
+#include "core/text/UCustomString.h"
+#include "core/text/UTxtFile.h"
 
 namespace {
 
@@ -86,8 +86,7 @@ int RunRouting(const std::vector<std::string>& args, bool effective, std::ostrea
     err << Const::MsgFileNotFound << *file << '\n';
     return ExitUsage;
   }
-  GlobalIni.DoomDir = DoomDirFor(doomDir, *file);
-  TRouting routing = BuildRoutingReport(UniformLineEnds(*bytes), *file);
+  TRouting routing = BuildRoutingReport(UniformLineEnds(*bytes), *file, DoomDirFor(doomDir, *file));
   if (effective) {
     routing.Text = DeleteDoubles(DeleteComments(std::move(routing.Text)));
   }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/UCli.h"
-#include "text/UConst.h"
+#include "core/text/UConst.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

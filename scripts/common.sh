@@ -3,7 +3,7 @@
 # The Debian packages that building and testing need, each named once.
 VOSTREL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils qt6-translations-l10n
-  xdotool x11-apps netpbm desktop-file-utils dpkg-dev file)
+  xdotool x11-apps netpbm desktop-file-utils dpkg-dev file clang-format)
 
 # Installs the missing packages when running as root; otherwise names the one command to run.
 ensure_packages() {
@@ -24,11 +24,34 @@ ensure_packages() {
   fi
 }
 
-# Configures (only the first time) and builds into the given folder.
+# Configures (with Ninja the first time; the options given each time) and builds into the
+# given folder.
 build_into() {
   local dir=$1; shift
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  elif [ $# -gt 0 ]; then
+    cmake -S . -B "$dir" "$@" >/dev/null
   fi
   cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# Fails, naming the files, when a C++ source is not in the project's clang-format style.
+check_format() {
+  local files
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    files=$(git ls-files '*.cpp' '*.h')
+  else
+    files=$(find core gui cli tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null)
+  fi
+  local drifted=()
+  local file
+  for file in $files; do
+    clang-format --dry-run --Werror "$file" >/dev/null 2>&1 || drifted+=("$file")
+  done
+  if [ ${#drifted[@]} -gt 0 ]; then
+    echo "Not in the project's format (clang-format -i fixes them):"
+    printf '  %s\n' "${drifted[@]}"
+    return 1
+  fi
 }

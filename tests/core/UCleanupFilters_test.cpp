@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "route/URouteCfg.h"
-#include "support/TempDoomDir.h"
-#include "text/UCustomString.h"
-#include "text/UParse.h"
+#include "core/route/URouteCfg.h"
+#include "core/text/UCustomString.h"
+#include "core/text/UParse.h"
+#include "support/JoinCrLf.h"
+#include "support/TempDir.h"
 
 namespace {
 
 class DoomDirTest : public ::testing::Test {
  protected:
-  TTempDoomDir Doom;
+  TTempDir Doom;
 };
 
 TEST_F(DoomDirTest, AbsoluteCfgPath_joinsOnlyRelativePathsOntoTheDoomDir) {
@@ -29,7 +30,8 @@ TEST_F(DoomDirTest, AbsoluteCfgPath_joinsOnlyRelativePathsOntoTheDoomDir) {
       {"D:\\x.cfg", "D:\\x.cfg"},
       {"sub:x.cfg", "sub:x.cfg"},
   };
-  for (const auto& [path, expected] : cases) EXPECT_EQ(AbsoluteCfgPath(path), expected) << path;
+  for (const auto& [path, expected] : cases)
+    EXPECT_EQ(AbsoluteCfgPath(path, Doom.Dir()), expected) << path;
 }
 
 // The ten-line routing of two real files, filtered.
@@ -39,7 +41,7 @@ TEST_F(DoomDirTest, Filters_workedExample_leaveTheEffectiveConfiguration) {
              "sv_hostname \"My Server\"\r\n// end\r\n");
   Doom.Write("maps.cfg", "// maps\nmaxplayers 16\nmap map01\n");
   const std::string routing =
-      BuildRouting(TTempDir::Read(Doom.Path("server.cfg")), Doom.Path("server.cfg"));
+      BuildRouting(TTempDir::Read(Doom.Path("server.cfg")), Doom.Path("server.cfg"), Doom.Dir());
   const std::vector<std::string> lines = {
       "[" + Doom.Path("server.cfg") + "]", "// defaults", "sv_hostname \"Old\"", "maxplayers 8",
       "  [" + Doom.Path("maps.cfg") + "]", "  // maps",   "  maxplayers 16",     "  map map01",

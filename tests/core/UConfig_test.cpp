@@ -1,15 +1,16 @@
 // AppDir and the default user seam.
-#include "text/UConfig.h"
+#include "core/text/UConfig.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
-#include <optional>
 #include <filesystem>
+#include <optional>
 
-#include "text/UUser.h"
+#include "core/text/UUser.h"
+#include "support/ScopedState.h"
 
 namespace {
 
@@ -35,17 +36,12 @@ TEST(UConfig, UserConfigDirFollowsXdgConfigHomeThenHome) {
       {std::nullopt, "/home/op", "/home/op/.config/vostrel/"},
       {std::nullopt, std::nullopt, ""},
   };
-  const auto setOrUnset = [](const char* name, const std::optional<std::string>& value) {
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  };
+  const TScopedEnvironment restored{"XDG_CONFIG_HOME", "HOME"};
   for (const Case& c : cases) {
-    setOrUnset("XDG_CONFIG_HOME", c.xdg);
-    setOrUnset("HOME", c.home);
-    EXPECT_EQ(UserConfigDir(), c.expected) << c.xdg.value_or("(unset)") << " "
-                                           << c.home.value_or("(unset)");
+    TScopedEnvironment::Set("XDG_CONFIG_HOME", c.xdg);
+    TScopedEnvironment::Set("HOME", c.home);
+    EXPECT_EQ(UserConfigDir(), c.expected)
+        << c.xdg.value_or("(unset)") << " " << c.home.value_or("(unset)");
   }
 }
 

@@ -1,5 +1,5 @@
 // Line functions: counting, taking, joining and repeating lines; folding; folder parts.
-#include "text/UCustomString.h"
+#include "core/text/UCustomString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The flag tables, the number <-> check boxes codec and the flags-line editing.
-#include "dmflags/UDmFlagsEdit.h"
+#include "core/dmflags/UDmFlagsEdit.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "dmflags/UDmFlagsTables.h"
+#include "core/dmflags/UDmFlagsTables.h"
 
 namespace {
 

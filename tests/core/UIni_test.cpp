@@ -1,17 +1,17 @@
 // The settings file: reading, writing, and the check that the server executable exists.
-#include "settings/UIni.h"
+#include "core/settings/UIni.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/text/UConfig.h"
+#include "core/text/UConst.h"
 #include "support/AsOrdinaryUser.h"
 #include "support/FakeUser.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
-#include "text/UConfig.h"
-#include "text/UConst.h"
 
 namespace fs = std::filesystem;
 
@@ -30,8 +30,8 @@ class UIniTest : public ::testing::Test {
 
 TEST_F(UIniTest, FirstStartWithoutFileAsksToCorrectOrGiveUp) {
   User.Answers = {TModalResult::Ok, TModalResult::Cancel};
-  EXPECT_EQ(Ini.Load(), 0);
-  EXPECT_EQ(Ini.Validate(), -1);
+  EXPECT_EQ(Ini.Load(), TValidation::Correct);
+  EXPECT_EQ(Ini.Validate(), TValidation::GiveUp);
   ASSERT_EQ(User.Shown.size(), 2u);
   EXPECT_EQ(User.Shown[0].Text, "Preferences are wrong!\rCorrect them!");
   EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::Error);
@@ -115,14 +115,15 @@ TEST_F(UIniTest, ValidateNeedsAFileAtTheDirectJoin) {
   fs::create_directory(Dir.Path("sub"));
   struct TCase {
     std::string DoomDir, ServExe;
-    int Result;
+    TValidation Result;
   };
   const TCase cases[] = {
-      {Dir.Dir(), "zserv", 1},
-      {Dir.Root.string(), "zserv", 0},  // no trailing separator: joined directly, not found
-      {Dir.Dir(), "sub", 0},            // a folder does not count
-      {"?", "zserv", 0},
-      {Dir.Dir(), "?", 0},
+      {Dir.Dir(), "zserv", TValidation::Usable},
+      // No trailing separator: joined directly, not found.
+      {Dir.Root.string(), "zserv", TValidation::Correct},
+      {Dir.Dir(), "sub", TValidation::Correct},  // a folder does not count
+      {"?", "zserv", TValidation::Correct},
+      {Dir.Dir(), "?", TValidation::Correct},
   };
   for (const TCase& c : cases) {
     User.Shown.clear();
@@ -130,7 +131,7 @@ TEST_F(UIniTest, ValidateNeedsAFileAtTheDirectJoin) {
     Ini.DoomDir = c.DoomDir;
     Ini.ServExe = c.ServExe;
     EXPECT_EQ(Ini.Validate(), c.Result) << c.DoomDir << c.ServExe;
-    EXPECT_EQ(User.Shown.size(), c.Result == 1 ? 0u : 1u);
+    EXPECT_EQ(User.Shown.size(), c.Result == TValidation::Usable ? 0u : 1u);
   }
 }
 
@@ -179,15 +180,14 @@ TEST(SettingsFolder, BesideTheProgramWhereItCanBeWrittenThereElseInTheUsersFolde
       {"an installed program's read-only folder", false, File::None, true, true, false},
       {"a read-only folder of no installed program", false, File::None, false, true, false},
       {"a read-only file in a read-only folder", false, File::ReadOnly, false, true, false},
-      {"an installed program whose folder the user may write", true, File::None, true, true,
-       false},
+      {"an installed program whose folder the user may write", true, File::None, true, true, false},
       {"an installed program with a writable file beside it", true, File::Writable, true, true,
        true},
       {"no user folder known", false, File::None, true, false, true},
   };
   const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-  const fs::perms readAndEnter = readOnly | fs::perms::owner_exec | fs::perms::group_exec |
-                                 fs::perms::others_exec;
+  const fs::perms readAndEnter =
+      readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   for (const Case& c : cases) {
     TTempDir dir;
     const std::string program = dir.Dir() + "bin/";
@@ -212,8 +212,8 @@ TEST(SettingsFolder, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
   const std::string program = dir.Dir() + "bin/";
   const std::string file = dir.Write("bin/vsl.ini", "doomdir \"old\"\r\n");
   fs::permissions(file, fs::perms::all);
-  fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                               fs::perms::others_exec);
   const std::string answer = AsOrdinaryUser([&] {
     ClassIni ini;
     ini.SetFolder(program);

@@ -1,5 +1,5 @@
 // The line grammar: command word and argument of every kind of line.
-#include "text/UParse.h"
+#include "core/text/UParse.h"
 
 #include <gtest/gtest.h>
 

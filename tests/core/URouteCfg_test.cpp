@@ -1,13 +1,14 @@
 // The route builder on real include trees in a temporary DOOM directory.
-#include "route/URouteCfg.h"
+#include "core/route/URouteCfg.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "support/TempDoomDir.h"
-#include "text/UCustomString.h"
+#include "core/text/UCustomString.h"
+#include "support/JoinCrLf.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ class RouteTest : public ::testing::Test {
  protected:
   std::string D(const std::string& name) const { return Doom.Path(name); }
 
-  TTempDoomDir Doom;
+  TTempDir Doom;
 };
 
 TEST_F(RouteTest, BuildRouting_workedExample_expandsIncludesWithHeadersIndentAndErrors) {
@@ -25,7 +26,7 @@ TEST_F(RouteTest, BuildRouting_workedExample_expandsIncludesWithHeadersIndentAnd
       "// main server\r\nsv_hostname \"My Server\"\r\nexec maps.cfg\r\n\r\n"
       "maxplayers 8\r\nexec missing.cfg";
 
-  const TRouting routing = BuildRoutingReport(editor, D("server.cfg"));
+  const TRouting routing = BuildRoutingReport(editor, D("server.cfg"), Doom.Dir());
 
   EXPECT_EQ(routing.Text, JoinCrLf({
                               "[" + D("server.cfg") + "]",
@@ -40,7 +41,8 @@ TEST_F(RouteTest, BuildRouting_workedExample_expandsIncludesWithHeadersIndentAnd
                               "  [ERROR: File not found! - " + D("missing.cfg") + "]",
                           }));
   EXPECT_TRUE(routing.ErrorWritten);
-  EXPECT_EQ(BuildRouting(editor, D("server.cfg")), routing.Text) << "routing twice differs";
+  EXPECT_EQ(BuildRouting(editor, D("server.cfg"), Doom.Dir()), routing.Text)
+      << "routing twice differs";
 }
 
 TEST_F(RouteTest, BuildRouting_lineForms_followOnlyExactExecCommands) {
@@ -68,13 +70,14 @@ TEST_F(RouteTest, BuildRouting_lineForms_followOnlyExactExecCommands) {
   for (const Case& c : cases) {
     std::vector<std::string> expected = {"[?]"};
     expected.insert(expected.end(), c.routing.begin(), c.routing.end());
-    EXPECT_EQ(BuildRouting(c.editor, "?"), JoinCrLf(expected)) << "editor text: " << c.editor;
+    EXPECT_EQ(BuildRouting(c.editor, "?", Doom.Dir()), JoinCrLf(expected))
+        << "editor text: " << c.editor;
   }
 }
 
 TEST_F(RouteTest, BuildRouting_selfInclude_stopsAtDepthSeventeenWithRecursionError) {
   Doom.Write("loop.cfg", "exec loop.cfg\r\n");
-  const TRouting routing = BuildRoutingReport("exec loop.cfg", "top.cfg");
+  const TRouting routing = BuildRoutingReport("exec loop.cfg", "top.cfg", Doom.Dir());
 
   std::vector<std::string> expected = {"[top.cfg]"};
   for (int depth = 2; depth <= 17; ++depth)
@@ -88,7 +91,7 @@ TEST_F(RouteTest, BuildRouting_missingFileAtDepthLimit_showsRecursionErrorOnly) 
   // Fifteen levels of files, then one that does not exist at depth 17.
   for (int i = 1; i <= 15; ++i)
     Doom.Write("l" + std::to_string(i) + ".cfg", "exec l" + std::to_string(i + 1) + ".cfg");
-  const std::string routing = BuildRouting("exec l1.cfg", "?");
+  const std::string routing = BuildRouting("exec l1.cfg", "?", Doom.Dir());
   const std::vector<std::string_view> lines = SplitLines(routing);
   ASSERT_EQ(lines.size(), 18u);
   EXPECT_EQ(lines[16], RepeatStr("  ", 16) + "[" + D("l16.cfg") + "]");
@@ -99,40 +102,43 @@ TEST_F(RouteTest, BuildRouting_includedLineEnds_routeLikeTheirCrLfTwin) {
   const std::string twin = "a 1\r\n\r\nexec b.cfg\r\nc \"x y\"\r\n";
   Doom.Write("b.cfg", "b 1\r\n");
   Doom.Write("twin.cfg", twin);
-  const std::string expected = BuildRouting("exec twin.cfg", "?");
+  const std::string expected = BuildRouting("exec twin.cfg", "?", Doom.Dir());
   ASSERT_EQ(expected, JoinCrLf({"[?]", "  [" + D("twin.cfg") + "]", "  a 1",
                                 "    [" + D("b.cfg") + "]", "    b 1", "  c \"x y\""}));
   for (const std::string& variant : {std::string("a 1\n\nexec b.cfg\nc \"x y\"\n"),
                                      std::string("a 1\r\rexec b.cfg\rc \"x y\"\r"),
                                      std::string("a 1\n\r\nexec b.cfg\rc \"x y\"")}) {
     Doom.Write("twin.cfg", variant);
-    EXPECT_EQ(BuildRouting("exec twin.cfg", "?"), expected) << "file bytes: " << variant;
+    EXPECT_EQ(BuildRouting("exec twin.cfg", "?", Doom.Dir()), expected)
+        << "file bytes: " << variant;
   }
 }
 
 TEST_F(RouteTest, BuildRoutingReport_errorFlag_onlyForErrorLinesOfTheBuilder) {
   Doom.Write("ok.cfg", "x 1\r\n");
-  EXPECT_FALSE(BuildRoutingReport("exec ok.cfg\r\n// [ERROR: noted]", "?").ErrorWritten);
-  EXPECT_TRUE(BuildRoutingReport("exec nothere.cfg", "?").ErrorWritten);
+  EXPECT_FALSE(
+      BuildRoutingReport("exec ok.cfg\r\n// [ERROR: noted]", "?", Doom.Dir()).ErrorWritten);
+  EXPECT_TRUE(BuildRoutingReport("exec nothere.cfg", "?", Doom.Dir()).ErrorWritten);
 }
 
 TEST_F(RouteTest, BuildRoutingReport_sizeLimit_cutsAfterTheLastLineThatFits) {
   Doom.Write("inc.cfg", "abc\r\ndef\r\n");
-  const std::string full = BuildRouting("exec inc.cfg\r\nlast", "?");
+  const std::string full = BuildRouting("exec inc.cfg\r\nlast", "?", Doom.Dir());
   const std::string header = "[?]\r\n  [" + D("inc.cfg") + "]";
   ASSERT_EQ(full, header + "\r\n  abc\r\n  def\r\nlast");
 
   // Exactly at the limit nothing changes.
-  EXPECT_EQ(BuildRoutingReport("exec inc.cfg\r\nlast", "?", full.size()).Text, full);
-  EXPECT_FALSE(BuildRoutingReport("exec inc.cfg\r\nlast", "?", full.size()).ErrorWritten);
+  EXPECT_EQ(BuildRoutingReport("exec inc.cfg\r\nlast", "?", Doom.Dir(), full.size()).Text, full);
+  EXPECT_FALSE(
+      BuildRoutingReport("exec inc.cfg\r\nlast", "?", Doom.Dir(), full.size()).ErrorWritten);
 
   // One byte less: "last" does not fit; the error line ends the routing, unindented.
-  const TRouting cut = BuildRoutingReport("exec inc.cfg\r\nlast", "?", full.size() - 1);
+  const TRouting cut = BuildRoutingReport("exec inc.cfg\r\nlast", "?", Doom.Dir(), full.size() - 1);
   EXPECT_EQ(cut.Text, header + "\r\n  abc\r\n  def\r\n[ERROR: Routing too large!]");
   EXPECT_TRUE(cut.ErrorWritten);
 
   // A cut inside the included file: nothing of the including file follows either.
-  EXPECT_EQ(BuildRoutingReport("exec inc.cfg\r\nlast", "?", header.size() + 7).Text,
+  EXPECT_EQ(BuildRoutingReport("exec inc.cfg\r\nlast", "?", Doom.Dir(), header.size() + 7).Text,
             header + "\r\n  abc\r\n[ERROR: Routing too large!]");
 }
 
@@ -140,7 +146,7 @@ TEST_F(RouteTest, BuildRouting_includeBomb_endsAt64MiBWithSizeError) {
   // Executing itself three times would give 3^15 copies; the limit stops it at 64 MiB.
   Doom.Write("bomb.cfg", "// " + std::string(4000, 'x') +
                              "\r\nexec bomb.cfg\r\nexec bomb.cfg\r\nexec bomb.cfg\r\n");
-  const TRouting routing = BuildRoutingReport("exec bomb.cfg", "?");
+  const TRouting routing = BuildRoutingReport("exec bomb.cfg", "?", Doom.Dir());
   const std::string tail = "\r\n[ERROR: Routing too large!]";
   ASSERT_GT(routing.Text.size(), tail.size());
   EXPECT_EQ(routing.Text.substr(routing.Text.size() - tail.size()), tail);

@@ -1,5 +1,5 @@
 // The parameter string of a server start and its split into an argument vector.
-#include "run/URunParams.h"
+#include "core/run/URunParams.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The server start for real: a fake server script records its arguments and directory.
-#include "run/UServerStart.h"
+#include "core/run/UServerStart.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "core/text/UConst.h"
 #include "support/FakeServer.h"
+#include "support/ScopedState.h"
 #include "support/TempDir.h"
-#include "text/UConst.h"
 
 using Words = std::vector<std::string>;
 
@@ -58,11 +59,12 @@ TEST(StartServer, serverIsDetachedAndLeavesNoChildBehind) {
 TEST(StartServer, relativeDoomDirAndServerInASubfolder) {
   TTempDir doom;
   InstallServer(doom, "bin/zserv");
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(doom.Root.parent_path());
   const std::string relative = doom.Root.filename().string() + "/";
-  const int result = StartServer(relative, "bin/zserv", {{}, {}, {}, "a.cfg"});
-  std::filesystem::current_path(previous);
+  int result = 0;
+  {
+    const TScopedCurrentPath above(doom.Root.parent_path());
+    result = StartServer(relative, "bin/zserv", {{}, {}, {}, "a.cfg"});
+  }
   EXPECT_EQ(result, RunStarted);
   EXPECT_EQ(RecordedArgs(doom), (Words{"+exec", "a.cfg"}));
 }
@@ -70,10 +72,11 @@ TEST(StartServer, relativeDoomDirAndServerInASubfolder) {
 TEST(StartServer, emptyDoomDirIsTheCurrentFolder) {
   TTempDir doom;
   InstallServer(doom, "zserv");
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(doom.Root);
-  const int result = StartServer("", "zserv", {{}, {}, {}, "a.cfg"});
-  std::filesystem::current_path(previous);
+  int result = 0;
+  {
+    const TScopedCurrentPath inside(doom.Root);
+    result = StartServer("", "zserv", {{}, {}, {}, "a.cfg"});
+  }
   EXPECT_EQ(result, RunStarted);
   EXPECT_EQ(RecordedArgs(doom), (Words{"+exec", "a.cfg"}));
 }

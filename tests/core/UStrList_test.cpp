@@ -1,5 +1,5 @@
 // The string list: newest first, read by position, released without recursion.
-#include "text/UStrList.h"
+#include "core/text/UStrList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // File slots and whole-file reads on real temporary files, devices and FIFOs.
-#include "text/UTxtFile.h"
+#include "core/text/UTxtFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -190,6 +190,44 @@ TEST(UTxtFile, DevicesAreWrittenInPlaceAndAFullDeviceFails) {
   EXPECT_TRUE(WriteLine(0, "x"));
   EXPECT_TRUE(CloseSlot(0));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// The editor's save: the same writer as the slots, with the document's bytes as they stand.
+TEST(UTxtFile, WriteWholeFileWritesExactBytesOrLeavesTheOldFile) {
+  TTempDir dir;
+  const std::string target = dir.Write("real.cfg", "old");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const std::string link = dir.Path("link.cfg");
+  fs::create_symlink("real.cfg", link);
+  ASSERT_TRUE(WriteWholeFile(link, "a 1\r\nb\xff"));
+  EXPECT_EQ(TTempDir::Read(target), "a 1\r\nb\xff") << "no line break is added";
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(WriteWholeFile(target, ""));
+  EXPECT_EQ(TTempDir::Read(target), "");
+  EXPECT_TRUE(WriteWholeFile(dir.Path("new.cfg"), "n"));
+  EXPECT_EQ(TTempDir::Read(dir.Path("new.cfg")), "n");
+
+  const std::string kept = dir.Write("kept.cfg", "old");
+  {
+    TFileSizeLimit full(8);
+    ASSERT_TRUE(full.Active);
+    EXPECT_FALSE(WriteWholeFile(kept, std::string(100000, 'x')));
+  }
+  EXPECT_EQ(TTempDir::Read(kept), "old");
+  EXPECT_FALSE(WriteWholeFile(dir.Path("gone/x.cfg"), "x"));
+  EXPECT_FALSE(WriteWholeFile("/dev/full", std::string(100000, 'x')));
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_TRUE(WriteWholeFile("/dev/null", "x"));
+
+  // A FIFO without a reader fails at once instead of waiting for one.
+  const std::string fifo = dir.Path("fifo.cfg");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(WriteWholeFile(fifo, "x"));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root), fs::directory_iterator()), 5)
+      << "no temporary file is left beside the targets";
 }
 
 TEST(UTxtFile, ReadWholeFileGivesBytesUnchangedOrAMarker) {

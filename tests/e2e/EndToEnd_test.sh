@@ -14,6 +14,14 @@ if [ $# -ne 2 ] || [ ! -x "$1" ] || [ ! -d "$2" ]; then
   exit 2
 fi
 Exe=$1
+
+# Without the X tools there is no real window to drive: reported to ctest as skipped.
+for tool in Xvfb xauth mcookie xdotool xwd xwdtopnm pnmtopng; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is missing (scripts/test installs it)"
+    exit 77
+  fi
+done
 Out=$(cd "$2" && pwd -P)
 Shot="$Out/vostrel-routing.png"
 FailShot="$Out/vostrel-e2e-failure.png"

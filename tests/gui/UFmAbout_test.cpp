@@ -1,5 +1,5 @@
 // The About box: its own picture at 337 by 237, and an empty box for a damaged picture.
-#include "app/UFmAbout.h"
+#include "gui/UFmAbout.h"
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>

@@ -1,6 +1,6 @@
 // The DmFlags dialog driven for real: clicks on labels and in check boxes, typing, OK, Cancel,
 // alone and through the main window's Tools commands.
-#include "dmflags/UFmDmFlags.h"
+#include "gui/UFmDmFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 
-#include "app/UFmMain.h"
-#include "dmflags/UDmFlagsTables.h"
+#include "core/dmflags/UDmFlagsTables.h"
+#include "core/settings/UIni.h"
+#include "gui/UFmMain.h"
 #include "gui/support/FakeGuiUser.h"
-#include "settings/UIni.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -232,12 +232,13 @@ class DmFlagsFlowTest : public ::testing::Test {
     return *Main;
   }
   void SetPanePosition(int position) {
-    QTextCursor cursor = Main->MeEdit->textCursor();
+    QTextCursor cursor = Editor()->textCursor();
     cursor.setPosition(position);
-    Main->MeEdit->setTextCursor(cursor);
+    Editor()->setTextCursor(cursor);
   }
-  int PanePosition() { return Main->MeEdit->textCursor().position(); }
-  QString PaneText() { return Main->MeEdit->toPlainText(); }
+  QPlainTextEdit* Editor() { return Main->findChild<QPlainTextEdit*>("MeEdit"); }
+  int PanePosition() { return Editor()->textCursor().position(); }
+  QString PaneText() { return Editor()->toPlainText(); }
   QAction& Action(const char* name) { return *Main->findChild<QAction*>(name); }
 
   // Queues the dialog's answer: clicks on the labels of these items, then OK or Cancel.
@@ -274,7 +275,7 @@ TEST_F(DmFlagsFlowTest, unchangedLineKeepsModifiedAndMovesTheCaret) {
   Action("MMDmFlags").trigger();
   EXPECT_EQ(Gui.ModalShown, std::vector<std::string>{"FmDmFlags"});
   EXPECT_EQ(PaneText(), "alpha 1\ndmflags 1234\nbeta 2");
-  EXPECT_FALSE(Main->Modified);
+  EXPECT_FALSE(Main->IsModified());
   EXPECT_EQ(PanePosition(), 9) << "between the d and the m";
 }
 
@@ -284,7 +285,7 @@ TEST_F(DmFlagsFlowTest, newLineAfterNonAsciiTextInAUtf8File) {
   Answer({2, 10}, "BtnOK");
   Action("MMDmFlags").trigger();
   EXPECT_EQ(PaneText(), QString::fromUtf8("hostname \"Café\"\ndmflags 1028\nbeta 2"));
-  EXPECT_TRUE(Main->Modified);
+  EXPECT_TRUE(Main->IsModified());
   EXPECT_EQ(PanePosition(), 17);
 
   // The line just written, edited again from its end: found, rewritten in place.
@@ -308,7 +309,7 @@ TEST_F(DmFlagsFlowTest, dmflags2CommandAndCancelLeaveTheEditorAlone) {
   Action("MMDmFlags2").trigger();
   EXPECT_EQ(Flags.windowTitle(), "DmFlags2");
   EXPECT_EQ(PaneText(), "dmflags 5\nalpha 1");
-  EXPECT_FALSE(Main->Modified);
+  EXPECT_FALSE(Main->IsModified());
   EXPECT_EQ(PanePosition(), 3);
 
   Answer({}, "BtnOK");

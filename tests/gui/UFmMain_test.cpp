@@ -13,10 +13,10 @@
 #include <csignal>
 #include <filesystem>
 
+#include "core/text/UConfig.h"
+#include "core/text/UConst.h"
+#include "core/text/UCustomString.h"
 #include "gui/support/EditorFixture.h"
-#include "text/UConfig.h"
-#include "text/UConst.h"
-#include "text/UCustomString.h"
 
 namespace fs = std::filesystem;
 
@@ -35,38 +35,37 @@ class FmMainTest : public EditorFixture {
     Fake.Shown.clear();
   }
   void SetEditor(const std::string& bytes) {
-    Main->MeEdit->setPlainText(ToPane(bytes, TTextEncoding::Utf8));
+    Editor()->setPlainText(ToPane(bytes, TTextEncoding::Utf8));
   }
-  void Trigger(const char* name) { Action(name)->trigger(); }
+  // The text as a file's, loaded and unmodified.
+  void LoadText(const std::string& bytes) { OpenFile(Doom.Write("loaded.cfg", bytes)); }
   void ResizeOverall(int width, int height) {
     const QSize frame = Main->frameGeometry().size() - Main->size();
     Main->resize(width - frame.width(), height - frame.height());
   }
-  void Key(QKeyCombination key) {
-    QTest::keyClick(Main->MeEdit, key.key(), key.keyboardModifiers());
-  }
+  void Key(QKeyCombination key) { QTest::keyClick(Editor(), key.key(), key.keyboardModifiers()); }
 };
 
 TEST_F(FmMainTest, Start_withoutArgument_isEmptyUntitledAndSized) {
   Start();
   EXPECT_EQ(Main->windowTitle(), "Vostrel");
   EXPECT_EQ(Main->frameGeometry().size(), QSize(700, 500));
-  EXPECT_EQ(Main->FileName, "?");
-  EXPECT_FALSE(Main->Modified);
+  EXPECT_EQ(Main->DocumentName(), "?");
+  EXPECT_FALSE(Main->IsModified());
   EXPECT_EQ(Main->EditorText(), "");
   EXPECT_EQ(Main->RoutingText(), "");
   EXPECT_EQ(Main->RouteHeight(), 1);
-  EXPECT_EQ(Main->PnTop->height(), 1);
+  EXPECT_EQ(Widget("PnTop")->height(), 1);
   EXPECT_TRUE(Main->RouteGrey());
-  EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == Main->MeEdit; }));
-  EXPECT_TRUE(Main->MeRoute->isReadOnly());
-  EXPECT_EQ(Main->MeRoute->toolTip(), "Routing");
-  EXPECT_EQ(Main->MeEdit->toolTip(), "Server configuration");
-  Main->MeRoute->setFocus();
-  QTest::keyClick(Main->MeRoute, Qt::Key_Tab);  // Tab moves between the panes, types nothing
-  EXPECT_EQ(QApplication::focusWidget(), Main->MeEdit);
-  QTest::keyClick(Main->MeEdit, Qt::Key_Tab, Qt::ShiftModifier);
-  EXPECT_EQ(QApplication::focusWidget(), Main->MeRoute);
+  EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == Editor(); }));
+  EXPECT_TRUE(Routing()->isReadOnly());
+  EXPECT_EQ(Routing()->toolTip(), "Routing");
+  EXPECT_EQ(Editor()->toolTip(), "Server configuration");
+  Routing()->setFocus();
+  QTest::keyClick(Routing(), Qt::Key_Tab);  // Tab moves between the panes, types nothing
+  EXPECT_EQ(QApplication::focusWidget(), Editor());
+  QTest::keyClick(Editor(), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), Routing());
   EXPECT_EQ(Main->EditorText(), "");
   for (const char* name : {"PnLeft", "PnTop", "MeRoute", "Splitter", "PnBottom", "MeEdit"})
     EXPECT_NE(Main->findChild<QWidget*>(name), nullptr) << name;
@@ -138,16 +137,18 @@ TEST_F(FmMainTest, HiddenShortcuts_doNothingAndTypeNothing) {
   Start();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
   Type("ab");
-  QTest::keyClick(Main->MeEdit, Qt::Key_Z, Qt::ControlModifier);  // undo, so a redo could act
+  QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier);  // undo, so a redo could act
   const std::string before = Main->EditorText();
-  Main->ClearModified();
+  Fake.Files = {Doom.Path("saved.cfg")};
+  Trigger("MMSave");
+  Fake.Shown.clear();
   const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_P,   Qt::CTRL | Qt::ALT | Qt::Key_P,
                                   Qt::SHIFT | Qt::Key_F2, Qt::CTRL | Qt::Key_Y,
                                   Qt::CTRL | Qt::Key_W,   Qt::CTRL | Qt::Key_T,
                                   Qt::CTRL | Qt::Key_I};
   for (const QKeyCombination key : keys) Key(key);
   EXPECT_EQ(Main->EditorText(), before);
-  EXPECT_FALSE(Main->Modified);
+  EXPECT_FALSE(Main->IsModified());
   EXPECT_TRUE(Fake.Shown.empty());
   EXPECT_TRUE(Fake.ModalShown.empty());
 }
@@ -183,13 +184,13 @@ TEST_F(FmMainTest, FitRoutePane_growsToShowItsLinesWithinTheWindow) {
   // The last line of the routing is inside the pane's view, whole, and nothing is scrolled.
   auto allShown = [&](int n) {
     QApplication::processEvents();
-    QPlainTextEdit& pane = *Main->MeRoute;
+    QPlainTextEdit& pane = *Routing();
     const QTextBlock last = pane.document()->findBlockByNumber(n - 1);
     return pane.verticalScrollBar()->value() == 0 && last.isValid() &&
            pane.cursorRect(QTextCursor(last)).bottom() < pane.viewport()->height();
   };
   for (int n : {3, 8, 20}) {
-    Main->SetRouteHeight(1);
+    DragRouteTo(0);
     SetEditor(lines(n));
     Trigger("MMRoute");
     EXPECT_EQ(Main->RouteHeight(), n * step + chrome) << n;
@@ -199,21 +200,22 @@ TEST_F(FmMainTest, FitRoutePane_growsToShowItsLinesWithinTheWindow) {
   Trigger("MMRoute");
   EXPECT_EQ(Main->RouteHeight(), 372);  // the window's height less 128
 
-  Main->SetRouteHeight(10);
-  Main->MeRoute->clear();
+  DragRouteTo(0);
+  Routing()->clear();
   Trigger("MMDelComments");  // an empty routing counts as one line
   EXPECT_EQ(Main->RouteHeight(), step + chrome);
 
-  Main->SetRouteHeight(200);
+  DragRouteTo(200);
   SetEditor(lines(3));
   Trigger("MMRoute");
   EXPECT_EQ(Main->RouteHeight(), 200);
-  EXPECT_EQ(Main->PnTop->height(), 200);
+  EXPECT_EQ(Widget("PnTop")->height(), 200);
 }
 
 TEST_F(FmMainTest, FormResize_onlyShrinksTheRoutingPane) {
   Start();
-  Main->SetRouteHeight(300);
+  DragRouteTo(300);
+  EXPECT_EQ(Main->RouteHeight(), 300);
   ResizeOverall(700, 300);
   EXPECT_EQ(Main->OverallHeight(), 300);
   EXPECT_EQ(Main->RouteHeight(), 172);
@@ -223,14 +225,15 @@ TEST_F(FmMainTest, FormResize_onlyShrinksTheRoutingPane) {
 
 TEST_F(FmMainTest, Splitter_dragSetsHeightClosesSmallAndKeepsEditorRoom) {
   Start();
-  QWidget* bar = Main->Splitter;
-  const int stack = Main->PnLeft->height();
+  QWidget* bar = Widget("Splitter");
+  const int stack = Widget("PnLeft")->height();
   struct TDrag {
     int To;  // where the top of the bar is dropped, in PnLeft
     int Height;
   } drags[] = {{120, 120}, {30, 0}, {31, 31}, {stack, stack - 3 - 30}};
   for (const TDrag& drag : drags) {
-    Main->SetRouteHeight(60);
+    DragRouteTo(60);
+    ASSERT_EQ(Main->RouteHeight(), 60);
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(5, 1));
     QTest::mouseMove(bar, QPoint(5, drag.To - 60 + 1));
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(5, drag.To - 60 + 1));
@@ -244,16 +247,16 @@ TEST_F(FmMainTest, RoutingColour_greyFromEditUntilNextRoute) {
   EXPECT_TRUE(Main->RouteGrey());
   Trigger("MMRoute");
   EXPECT_FALSE(Main->RouteGrey());
-  EXPECT_FALSE(Main->Modified);
+  EXPECT_FALSE(Main->IsModified());
 
-  Main->LoadFile(cfg);  // the same text: no change event
+  OpenFile(cfg);  // the same text: no change event
   EXPECT_FALSE(Main->RouteGrey());
 
   Type("x");
   EXPECT_TRUE(Main->RouteGrey());
-  EXPECT_TRUE(Main->Modified);
+  EXPECT_TRUE(Main->IsModified());
   Trigger("MMSave");
-  EXPECT_FALSE(Main->Modified);
+  EXPECT_FALSE(Main->IsModified());
   EXPECT_TRUE(Main->RouteGrey());
   Trigger("MMDelDoub");  // filters keep the colour
   EXPECT_TRUE(Main->RouteGrey());
@@ -264,36 +267,36 @@ TEST_F(FmMainTest, RoutingColour_greyFromEditUntilNextRoute) {
 TEST_F(FmMainTest, RouteMenu_routesAndFiltersThePane) {
   Doom.Write("maps.cfg", "// maps\r\nmaxplayers 16\r\nmap map01\r\n");
   Start();
-  Main->FileName = "C:\\ZD\\server.cfg";
-  SetEditor(
-      "// defaults\r\nsv_hostname \"Old\"\r\nmaxplayers 8\r\nexec maps.cfg\r\n"
-      "sv_hostname \"My Server\"");
-  Main->ClearModified();
+  const std::string server =
+      Doom.Write("server.cfg",
+                 "// defaults\r\nsv_hostname \"Old\"\r\nmaxplayers 8\r\nexec maps.cfg\r\n"
+                 "sv_hostname \"My Server\"");
+  OpenFile(server);
   const std::string header = "  [" + Doom.Dir() + "maps.cfg]";
   Trigger("MMRoute");
-  EXPECT_EQ(Main->RoutingText(),
-            "[C:\\ZD\\server.cfg]\r\n// defaults\r\nsv_hostname \"Old\"\r\n"
-            "maxplayers 8\r\n" +
-                header +
-                "\r\n  // maps\r\n  maxplayers 16\r\n  map map01\r\n"
-                "sv_hostname \"My Server\"");
+  EXPECT_EQ(Main->RoutingText(), "[" + server +
+                                     "]\r\n// defaults\r\nsv_hostname \"Old\"\r\n"
+                                     "maxplayers 8\r\n" +
+                                     header +
+                                     "\r\n  // maps\r\n  maxplayers 16\r\n  map map01\r\n"
+                                     "sv_hostname \"My Server\"");
   Trigger("MMDelComments");
   Trigger("MMDelDoub");
-  const std::string effective = "[C:\\ZD\\server.cfg]\r\n" + header +
+  const std::string effective = "[" + server + "]\r\n" + header +
                                 "\r\n  maxplayers 16\r\n  map map01\r\nsv_hostname \"My Server\"";
   EXPECT_EQ(Main->RoutingText(), effective);
-  Main->MeRoute->clear();
+  Routing()->clear();
   Trigger("MMDelBoth");
   EXPECT_EQ(Main->RoutingText(), effective);
-  EXPECT_FALSE(Main->Modified);
+  EXPECT_FALSE(Main->IsModified());
 }
 
 TEST_F(FmMainTest, StartFile_missingIsReportedBeforeTheWindowShows) {
   Create("no/such.cfg");
   EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"ERROR: File not found! - no/such.cfg"});
   EXPECT_FALSE(Main->isVisible());
-  EXPECT_EQ(Main->FileName, "?");
-  EXPECT_FALSE(Main->Modified);
+  EXPECT_EQ(Main->DocumentName(), "?");
+  EXPECT_FALSE(Main->IsModified());
   EXPECT_EQ(Main->EditorText(), "");
 }
 
@@ -301,10 +304,10 @@ TEST_F(FmMainTest, StartFile_loadsWithoutTouchingCfgPath) {
   GlobalIni.CfgPath = Doom.Dir() + "cfg/";
   const std::string cfg = Doom.Write("s.cfg", "a 1\nb 2\rc 3");
   Start(cfg);
-  EXPECT_EQ(Main->FileName, cfg);
-  EXPECT_FALSE(Main->Modified);
+  EXPECT_EQ(Main->DocumentName(), cfg);
+  EXPECT_FALSE(Main->IsModified());
   EXPECT_EQ(Main->EditorText(), "a 1\r\nb 2\r\nc 3");
-  EXPECT_EQ(Main->MeEdit->document()->blockCount(), 3);
+  EXPECT_EQ(Editor()->document()->blockCount(), 3);
   EXPECT_EQ(Main->RouteHeight(), 1);
   EXPECT_TRUE(Main->RouteGrey());
   EXPECT_EQ(GlobalIni.CfgPath, Doom.Dir() + "cfg/");
@@ -319,21 +322,22 @@ TEST_F(FmMainTest, StartFile_loadsWithoutTouchingCfgPath) {
 
 TEST_F(FmMainTest, LoadFile_readsOnlyRegularFilesOfSensibleSize) {
   Start();
-  SetEditor("keep");
-  Main->ClearModified();
+  const std::string before = Doom.Write("before.cfg", "keep");
   const std::string fifo = Doom.Path("pipe.cfg");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string huge = Doom.Write("huge.cfg", "");
   fs::resize_file(huge, (std::uintmax_t{256} << 20) + 1);  // sparse
   for (const std::string& path :
        {Doom.Path("missing.cfg"), Doom.Dir(), fifo, std::string("/dev/zero"), huge}) {
+    OpenFile(before);
     Fake.Shown.clear();
-    Main->FileName = "before.cfg";
-    Main->LoadFile(path);
-    EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"ERROR: File not found! - " + path});
-    EXPECT_EQ(Main->FileName, "?") << path;
+    Fake.Files = {path};
+    Trigger("MMOpen");
+    EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{"Select ZDaemon Server Configuration",
+                                                      "ERROR: File not found! - " + path}));
+    EXPECT_EQ(Main->DocumentName(), "?") << path;
     EXPECT_EQ(Main->EditorText(), "keep") << path;
-    EXPECT_FALSE(Main->Modified) << path;
+    EXPECT_FALSE(Main->IsModified()) << path;
   }
 }
 
@@ -345,13 +349,13 @@ TEST_F(FmMainTest, OpenAndSave_keepBytesOfEitherEncoding) {
                                    std::string("\xEF\xBB\xBF"
                                                "a 1")}) {
     const std::string path = Doom.Write("enc.cfg", bytes);
-    Main->LoadFile(path);
+    OpenFile(path);
     Trigger("MMSave");
     EXPECT_EQ(TTempDir::Read(path), bytes);
   }
-  Main->LoadFile(Doom.Write("l.cfg", "a\xE9"));
-  EXPECT_EQ(Main->MeEdit->toPlainText(), QString::fromUtf8("a\xC3\xA9"));
-  Main->MeEdit->insertPlainText(QString::fromUtf8("\xE2\x82\xAC"));  // not in Latin-1
+  OpenFile(Doom.Write("l.cfg", "a\xE9"));
+  EXPECT_EQ(Editor()->toPlainText(), QString::fromUtf8("a\xC3\xA9"));
+  Editor()->insertPlainText(QString::fromUtf8("\xE2\x82\xAC"));  // not in Latin-1
   Trigger("MMSave");
   EXPECT_EQ(TTempDir::Read(Doom.Path("l.cfg")).substr(0, 1), "?");
 }
@@ -360,7 +364,7 @@ TEST_F(FmMainTest, Save_failureKeepsTheOldFileAndTheChanges) {
   Start();
   const std::string old = "old 1\r\n";
   const std::string cfg = Doom.Write("s.cfg", old);
-  Main->LoadFile(cfg);
+  OpenFile(cfg);
   SetEditor(std::string(5000, 'x'));
 
   // A write that fails halfway: the file size limit stops it.
@@ -374,27 +378,28 @@ TEST_F(FmMainTest, Save_failureKeepsTheOldFileAndTheChanges) {
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"Could not save File!\r" + cfg});
   EXPECT_EQ(TTempDir::Read(cfg), old);
-  EXPECT_TRUE(Main->Modified);
+  EXPECT_TRUE(Main->IsModified());
 
   // A device that takes no bytes is written in place and stays a device.
   Fake.Shown.clear();
-  Main->FileName = "/dev/full";
-  Trigger("MMSave");
-  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"Could not save File!\r/dev/full"});
+  Fake.Files = {"/dev/full"};
+  Trigger("MMSaveAs");
+  EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{"Save Server Configuration as...",
+                                                    "Could not save File!\r/dev/full"}));
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
-  EXPECT_TRUE(Main->Modified);
+  EXPECT_TRUE(Main->IsModified());
 
   // A folder that is gone, and a folder that cannot take a new file.
   Fake.Shown.clear();
-  Main->FileName = Doom.Path("gone/s.cfg");
-  Trigger("MMSave");
-  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"Could not save File!\r" + Main->FileName});
+  Fake.Files = {Doom.Path("gone/s.cfg")};
+  Trigger("MMSaveAs");
+  EXPECT_EQ(Fake.Texts().back(), "Could not save File!\r" + Doom.Path("gone/s.cfg"));
   if (geteuid() != 0) {  // permissions do not stop root
     const std::string locked = Doom.Write("locked/s.cfg", old);
     fs::permissions(locked, fs::perms::owner_read);
     fs::permissions(Doom.Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
-    Main->FileName = locked;
-    Trigger("MMSave");
+    Fake.Files = {locked};
+    Trigger("MMSaveAs");
     EXPECT_EQ(TTempDir::Read(locked), old);
     fs::permissions(Doom.Path("locked"), fs::perms::owner_all);
   }
@@ -406,16 +411,16 @@ TEST_F(FmMainTest, Save_keepsPermissionsFollowsLinksAndWritesExactText) {
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const std::string link = Doom.Path("link.cfg");
   fs::create_symlink("real.cfg", link);
-  Main->LoadFile(link);
+  OpenFile(link);
   SetEditor("a 1\r\nb 2");  // no final line break is added
   Trigger("MMSave");
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(TTempDir::Read(target), "a 1\r\nb 2");
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_FALSE(Main->Modified);
+  EXPECT_FALSE(Main->IsModified());
 
-  Main->MeEdit->clear();
+  Editor()->clear();
   Trigger("MMSave");
   EXPECT_EQ(TTempDir::Read(target), "");
 }
@@ -447,13 +452,13 @@ TEST_F(FmMainTest, AskSave_answersDecideWhetherTheCommandGoesOn) {
     const bool emptied = Main->EditorText().empty();
     if (std::string(c.Item) == "MMNew") {
       EXPECT_EQ(emptied, c.GoesOn);
-      EXPECT_EQ(QApplication::focusWidget(), Main->MeEdit);  // also after Cancel
+      EXPECT_EQ(QApplication::focusWidget(), Editor());  // also after Cancel
     }
     if (std::string(c.Item) == "MMQuit") {
-      EXPECT_EQ(Main->Closing, c.GoesOn);
+      EXPECT_EQ(Main->IsClosing(), c.GoesOn);
     }
     if (!c.GoesOn) {
-      EXPECT_TRUE(Main->Modified);
+      EXPECT_TRUE(Main->IsModified());
       EXPECT_EQ(Main->EditorText(), "x");
       EXPECT_TRUE(Main->isVisible());
     }
@@ -467,7 +472,7 @@ TEST_F(FmMainTest, Unmodified_commandsShowNoPrompt) {
   Trigger("MMOpen");
   EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"Select ZDaemon Server Configuration"});
   Trigger("MMQuit");
-  EXPECT_TRUE(Main->Closing);
+  EXPECT_TRUE(Main->IsClosing());
   EXPECT_FALSE(Main->isVisible());
   EXPECT_EQ(IniText(), "");  // closing writes nothing
 }
@@ -484,18 +489,17 @@ TEST_F(FmMainTest, Open_remembersTheFolderAndStoresItAtOnce) {
   EXPECT_EQ(Fake.Shown[0].Request.InitialDir, Doom.Dir());  // DoomDir while CfgPath is unset
   EXPECT_EQ(Fake.Shown[0].Request.Filter, "DOOM Server Configurations (*.cfg)|*.cfg");
   EXPECT_EQ(Fake.Shown[0].Request.DialogKind, TFileDialogRequest::Kind::Open);
-  EXPECT_EQ(Main->FileName, cfg);
+  EXPECT_EQ(Main->DocumentName(), cfg);
   EXPECT_EQ(GlobalIni.CfgPath, Doom.Dir() + "cfg/");
   EXPECT_NE(IniText().find("cfgpath \"" + Doom.Dir() + "cfg/\""), std::string::npos);
 
   // A failed load keeps the text, and the folder becomes empty, stored all the same.
-  SetEditor("kept");
-  Main->ClearModified();
+  OpenFile(Doom.Write("cfg/kept.cfg", "kept"));
   Fake.Shown.clear();
   Fake.Files = {Doom.Path("missing.cfg")};
   Trigger("MMOpen");
   EXPECT_EQ(Fake.Shown[0].Request.InitialDir, Doom.Dir() + "cfg/");
-  EXPECT_EQ(Main->FileName, "?");
+  EXPECT_EQ(Main->DocumentName(), "?");
   EXPECT_EQ(Main->EditorText(), "kept");
   EXPECT_EQ(GlobalIni.CfgPath, "");
   EXPECT_NE(IniText().find("cfgpath \"\""), std::string::npos);
@@ -503,16 +507,20 @@ TEST_F(FmMainTest, Open_remembersTheFolderAndStoresItAtOnce) {
 
 TEST_F(FmMainTest, SaveAs_proposesANameAndWritesUnderTheChosenOne) {
   Start();
+  const std::string titled = Doom.Write("x/a.cfg", "");
   struct TCase {
     std::string FileName, CfgPath, Proposed;
   } cases[] = {
       {"?", "?", Doom.Dir() + "noname.cfg"},
       {"?", "/cfgs/", "/cfgs/noname.cfg"},
-      {"/x/a.cfg", "/cfgs/", "/x/a.cfg"},
+      {titled, "/cfgs/", titled},
   };
   for (const TCase& c : cases) {
+    if (c.FileName == "?")
+      Trigger("MMNew");
+    else
+      OpenFile(c.FileName);
     Fake.Shown.clear();
-    Main->FileName = c.FileName;
     GlobalIni.CfgPath = c.CfgPath;
     Trigger("MMSaveAs");
     ASSERT_EQ(Fake.Shown.size(), 1u);
@@ -520,18 +528,18 @@ TEST_F(FmMainTest, SaveAs_proposesANameAndWritesUnderTheChosenOne) {
     EXPECT_EQ(Fake.Shown[0].Request.Title, "Save Server Configuration as...");
     EXPECT_EQ(Fake.Shown[0].Request.DialogKind, TFileDialogRequest::Kind::Save);
     EXPECT_EQ(Fake.Shown[0].Request.InitialDir, AppDir());
-    EXPECT_EQ(Main->FileName, c.FileName);  // cancelled: nothing changes
+    EXPECT_EQ(Main->DocumentName(), c.FileName);  // cancelled: nothing changes
   }
 
+  Trigger("MMNew");
   Type("a 1");
-  Main->FileName = "?";
   const std::string chosen = Doom.Path("out/server");  // no extension is added
   fs::create_directories(Doom.Path("out"));
   Fake.Files = {chosen};
   Trigger("MMSave");  // untitled: Save behaves as Save as
-  EXPECT_EQ(Main->FileName, chosen);
+  EXPECT_EQ(Main->DocumentName(), chosen);
   EXPECT_EQ(TTempDir::Read(chosen), "a 1");
-  EXPECT_FALSE(Main->Modified);
+  EXPECT_FALSE(Main->IsModified());
   EXPECT_EQ(GlobalIni.CfgPath, Doom.Dir() + "out/");
   EXPECT_NE(IniText().find("cfgpath"), std::string::npos);
 }
@@ -541,8 +549,8 @@ TEST_F(FmMainTest, SaveAs_writeFailureKeepsTheNewNameAndTheChanges) {
   Type("a 1");
   Fake.Files = {Doom.Path("gone/x.cfg")};
   Trigger("MMSaveAs");
-  EXPECT_EQ(Main->FileName, Doom.Path("gone/x.cfg"));
-  EXPECT_TRUE(Main->Modified);
+  EXPECT_EQ(Main->DocumentName(), Doom.Path("gone/x.cfg"));
+  EXPECT_TRUE(Main->IsModified());
   EXPECT_EQ(Fake.Texts().back(), "Could not save File!\r" + Doom.Path("gone/x.cfg"));
 }
 
@@ -556,7 +564,7 @@ TEST_F(FmMainTest, SaveAndRun_needsASavedFile) {
   EXPECT_TRUE(Fake.ModalShown.empty());
 
   const std::string cfg = Doom.Write("s.cfg", "s 1");
-  Main->LoadFile(cfg);
+  OpenFile(cfg);
   Fake.Shown.clear();
   Trigger("MMRun");  // unchanged and titled: no save dialog
   EXPECT_TRUE(Fake.Shown.empty());
@@ -594,26 +602,24 @@ TEST_F(FmMainTest, DmFlags_insertsAtTheCaretAndCountsCharactersAsBytes) {
       {"", 0, 1, "dmflags 0\r\n", 0},
   };
   for (const TCase& c : cases) {
-    SetEditor(c.Text);
-    QTextCursor cursor = Main->MeEdit->textCursor();
+    LoadText(c.Text);
+    QTextCursor cursor = Editor()->textCursor();
     cursor.setPosition(c.PanePosition);
-    Main->MeEdit->setTextCursor(cursor);
-    Main->ClearModified();
+    Editor()->setTextCursor(cursor);
     Fake.Modal.push_back([](QDialog&) { return int(QDialog::Accepted); });
     Trigger(c.Kind == 1 ? "MMDmFlags" : "MMDmFlags2");
     EXPECT_EQ(Main->EditorText(), c.Result);
-    EXPECT_EQ(Main->MeEdit->textCursor().position(), c.ResultPosition);
-    EXPECT_TRUE(Main->Modified);
+    EXPECT_EQ(Editor()->textCursor().position(), c.ResultPosition);
+    EXPECT_TRUE(Main->IsModified());
   }
 
   // An existing line confirmed as written: the text stays, so does Modified.
-  SetEditor("dmflags 5\r\nalpha 1");
-  Main->ClearModified();
+  LoadText("dmflags 5\r\nalpha 1");
   Fake.Modal.push_back([](QDialog&) { return int(QDialog::Accepted); });
   Trigger("MMDmFlags");
   EXPECT_EQ(Main->EditorText(), "dmflags 5\r\nalpha 1");
-  EXPECT_FALSE(Main->Modified);
-  EXPECT_EQ(Main->MeEdit->textCursor().position(), 1);
+  EXPECT_FALSE(Main->IsModified());
+  EXPECT_EQ(Editor()->textCursor().position(), 1);
 
   Trigger("MMDmFlags");  // closed without OK
   EXPECT_EQ(Main->EditorText(), "dmflags 5\r\nalpha 1");

@@ -6,8 +6,8 @@
 #include <QScrollArea>
 #include <filesystem>
 
+#include "core/text/UConfig.h"
 #include "gui/support/EditorFixture.h"
-#include "text/UConfig.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ TEST_F(FmPropTest, FirstStart_withoutIni_cancelEndsAndWritesNothing) {
   EXPECT_EQ(Fake.Texts(), Pref(1));
   EXPECT_EQ(Fake.Shown[0].Type, TMsgDlgType::Error);
   EXPECT_EQ(Fake.Shown[0].Buttons, unsigned(mbOK | mbCancel));
-  EXPECT_TRUE(Main->Closing);
+  EXPECT_TRUE(Main->IsClosing());
   EXPECT_FALSE(Main->isVisible());
   EXPECT_FALSE(IniExists());
 }
@@ -114,13 +114,13 @@ TEST_F(FmPropTest, FirstStart_okThenBrowseWritesTheTwoSettings) {
   EXPECT_EQ(Fake.Shown[1].Request.InitialDir, AppDir());
   EXPECT_EQ(GlobalIni.DoomDir, Doom.Dir());
   EXPECT_EQ(IniText(), "doomdir \"" + Doom.Dir() + "\"\r\nservexe \"zserv\"\r\n");
-  EXPECT_FALSE(Main->Closing);
-  EXPECT_EQ(Main->focusWidget(), Main->MeEdit);
+  EXPECT_FALSE(Main->IsClosing());
+  EXPECT_EQ(Main->focusWidget(), Editor());
 
   // The check ran once: neither another showing nor a closed dialog runs it again.
   Main->hide();
   ShowMain();
-  Main->MMAboutClick();
+  Trigger("MMAbout");
   QCoreApplication::processEvents();
   EXPECT_EQ(Fake.Shown.size(), 2u);
 }
@@ -133,7 +133,7 @@ TEST_F(FmPropTest, Loop_repeatsUntilUsableOrGivenUp) {
   ShowMain();
   EXPECT_EQ(Fake.Texts(), Pref(3));
   EXPECT_EQ(Fake.ModalShown, (std::vector<std::string>{"FmProp", "FmProp"}));
-  EXPECT_TRUE(Main->Closing);
+  EXPECT_TRUE(Main->IsClosing());
   EXPECT_EQ(IniText(), "doomdir \"?\"\r\nservexe \"?\"\r\n");
 }
 
@@ -144,10 +144,10 @@ TEST_F(FmPropTest, GivingUpWithChanges_asksAboutThemFirst) {
   Type("x");
   GlobalIni.ServExe = "gone";
   Fake.Answers = {TModalResult::Cancel, TModalResult::Cancel};  // give up; then keep the window
-  Main->MMPrefClick();
+  Trigger("MMPref");
   EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{"Preferences are wrong!\rCorrect them!",
                                                     "Wanna save before doing this?"}));
-  EXPECT_FALSE(Main->Closing);
+  EXPECT_FALSE(Main->IsClosing());
   EXPECT_TRUE(Main->isVisible());
   EXPECT_NE(IniText().find("servexe \"gone\""), std::string::npos);
 }
@@ -160,18 +160,18 @@ TEST_F(FmPropTest, Preferences_withUsableSettings) {
   EXPECT_FALSE(IniExists());
 
   Fake.Modal = {Close(false)};  // Cancel: unchanged, no message, written again
-  Main->findChild<QAction*>("MMPref")->trigger();
+  Trigger("MMPref");
   EXPECT_TRUE(Fake.Shown.empty());
   EXPECT_EQ(IniText(), "doomdir \"" + Doom.Dir() + "\"\r\nservexe \"zserv\"\r\n");
 
   Fake.Files = {Doom.Path("other/srv")};
   Fake.Modal = {Close(false, true)};  // Browse, then Cancel: the settings stay
-  Main->MMPrefClick();
+  Trigger("MMPref");
   EXPECT_EQ(GlobalIni.ServExe, "zserv");
 
   Fake.Files = {Doom.Path("other/srv")};
   Fake.Modal = {Close(true, true)};  // Browse, then OK: the new directory and file
-  Main->MMPrefClick();
+  Trigger("MMPref");
   EXPECT_EQ(GlobalIni.DoomDir, Doom.Dir() + "other/");
   EXPECT_EQ(GlobalIni.ServExe, "srv");
   EXPECT_NE(IniText().find("servexe \"srv\""), std::string::npos);
@@ -182,9 +182,9 @@ TEST_F(FmPropTest, UnwritableIni_closesTheProgram) {
   GlobalIni.SetFolder(Doom.Path("no/such/folder/"));
   Create();
   ShowMain();
-  Main->MMPrefClick();
+  Trigger("MMPref");
   EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"Could not write vsl.ini!"});
-  EXPECT_TRUE(Main->Closing);
+  EXPECT_TRUE(Main->IsClosing());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The run dialog driven for real: its first-showing reset, its sizes, the server it starts,
 // and Save & Run through the main window.
-#include "run/UFmRun.h"
+#include "gui/UFmRun.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <QSplitter>
 #include <QTest>
 
-#include "app/UFmMain.h"
+#include "core/settings/UIni.h"
+#include "core/text/UConst.h"
+#include "gui/UFmMain.h"
 #include "gui/support/FakeGuiUser.h"
-#include "settings/UIni.h"
 #include "support/FakeServer.h"
 #include "support/TempDir.h"
-#include "text/UConst.h"
 
 namespace {
 
@@ -231,7 +231,7 @@ TEST_F(SaveAndRunFlowTest, unsavedWorkIsNotRun) {
   TFmMain main;
   FmMain = &main;
   RunAction(main).trigger();  // a new, never saved configuration
-  main.MeEdit->setPlainText("hostname x");
+  main.findChild<QPlainTextEdit*>("MeEdit")->setPlainText("hostname x");
   RunAction(main).trigger();  // modified; the save dialog is cancelled
   EXPECT_EQ(Gui.Texts(), (Words{std::string(Const::MsgSaveFirst), std::string(Const::TitleSaveCfg),
                                 std::string(Const::MsgSaveFirst)}));

@@ -1,5 +1,5 @@
 // Crossing between the core's bytes and the panes: encodings, line breaks and caret offsets.
-#include "app/UQtText.h"
+#include "gui/UQtText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The real Qt message boxes and file dialogs: captions, icons, buttons, default and Escape
 // answers, titles, filters, start folders and proposed names.
-#include "app/UQtUser.h"
+#include "gui/UQtUser.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/UQtText.h"
+#include "gui/UQtText.h"
 #include "support/FakeUser.h"
+#include "support/ScopedState.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -157,8 +158,7 @@ TEST_F(QtUserTest, FileDialogs_titleFilterFolderAndProposedName) {
 
   // A relative proposed name with a folder is taken from where the program was started.
   std::filesystem::create_directories(dir.Path("sub"));
-  const auto started = std::filesystem::current_path();
-  std::filesystem::current_path(dir.Root);
+  std::optional<TScopedCurrentPath> there(std::in_place, dir.Root);
   OnModal([&](QWidget& w) {
     auto& dialog = dynamic_cast<QFileDialog&>(w);
     EXPECT_EQ(dialog.directory().absolutePath().toStdString() + "/", dir.Path("sub/"));
@@ -168,7 +168,7 @@ TEST_F(QtUserTest, FileDialogs_titleFilterFolderAndProposedName) {
   TFileDialogRequest relative = save;
   relative.FileName = "sub/x.cfg";
   const auto chosen = Qt.PromptForFileName(relative);
-  std::filesystem::current_path(started);
+  there.reset();
   EXPECT_EQ(chosen, dir.Path("sub/x.cfg"));
 
   // A name in a folder that does not exist is refused; the dialog stays for another name.

@@ -5,6 +5,14 @@
 # Usage: Install_test.sh BUILD_DIR
 set -euo pipefail
 
+# Without the packaging tools nothing can be checked: reported to ctest as skipped.
+for tool in desktop-file-validate dpkg-deb dpkg-shlibdeps cpack; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is missing (scripts/test installs it)"
+    exit 77
+  fi
+done
+
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 # Installing writes install_manifest.txt into the build folder. A real install's manifest (the

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "text/UUser.h"
+#include "core/text/UUser.h"
 
 struct TShown {
   enum class Kind { Message, Dialog, FileDialog } What;
@@ -16,13 +16,10 @@ struct TShown {
   TFileDialogRequest Request;  // for a file dialog
 };
 
-class TFakeUser : public TUser {
+// The scripted answers on top of a seam class (the core's TUser or the GUI's TGuiUser).
+template <typename TSeam>
+class TScriptedSeam : public TSeam {
  public:
-  TFakeUser() { previous = SetUser(this); }
-  ~TFakeUser() override { SetUser(previous); }
-  TFakeUser(const TFakeUser&) = delete;
-  TFakeUser& operator=(const TFakeUser&) = delete;
-
   void ShowMessage(std::string_view text) override {
     Shown.push_back({TShown::Kind::Message, std::string(text), TMsgDlgType::Warning, 0, {}});
   }
@@ -51,6 +48,15 @@ class TFakeUser : public TUser {
   std::vector<TShown> Shown;
   std::deque<TModalResult> Answers;              // for typed message boxes; Escape when empty
   std::deque<std::optional<std::string>> Files;  // for file dialogs; cancel when empty
+};
+
+// Installed as the core's seam for its lifetime.
+class TFakeUser : public TScriptedSeam<TUser> {
+ public:
+  TFakeUser() { previous = SetUser(this); }
+  ~TFakeUser() override { SetUser(previous); }
+  TFakeUser(const TFakeUser&) = delete;
+  TFakeUser& operator=(const TFakeUser&) = delete;
 
  private:
   TUser* previous = nullptr;

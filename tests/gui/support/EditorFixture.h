@@ -13,14 +13,14 @@
 #include <memory>
 #include <string>
 
-#include "app/UFmAbout.h"
-#include "app/UFmMain.h"
-#include "app/UQtUser.h"
-#include "dmflags/UFmDmFlags.h"
+#include "core/settings/UIni.h"
+#include "gui/UFmAbout.h"
+#include "gui/UFmDmFlags.h"
+#include "gui/UFmMain.h"
+#include "gui/UFmProp.h"
+#include "gui/UFmRun.h"
+#include "gui/UQtUser.h"
 #include "gui/support/FakeGuiUser.h"
-#include "run/UFmRun.h"
-#include "settings/UFmProp.h"
-#include "settings/UIni.h"
 #include "support/TempDir.h"
 
 // Runs the event loop until the condition holds or two seconds have passed.
@@ -81,11 +81,36 @@ class EditorFixture : public ::testing::Test {
 
   // Types into the editor as the user does.
   void Type(const QString& text) {
-    Main->MeEdit->setFocus();
-    QTest::keyClicks(Main->MeEdit, text);
+    Editor()->setFocus();
+    QTest::keyClicks(Editor(), text);
   }
 
+  // The main window's widgets and menu items, found as the user sees them.
+  QPlainTextEdit* Editor() const { return Main->findChild<QPlainTextEdit*>("MeEdit"); }
+  QPlainTextEdit* Routing() const { return Main->findChild<QPlainTextEdit*>("MeRoute"); }
+  QWidget* Widget(const char* name) const { return Main->findChild<QWidget*>(name); }
   QAction* Action(const char* name) const { return Main->findChild<QAction*>(name); }
+  void Trigger(const char* name) const { Action(name)->trigger(); }
+
+  // File, Open... on a file, answering No to the unsaved-changes prompt when there is one;
+  // what the command showed is not kept in Fake.Shown.
+  void OpenFile(const std::string& path) {
+    const size_t shown = Fake.Shown.size();
+    if (Main->IsModified()) Fake.Answers.push_front(TModalResult::No);
+    Fake.Files.push_front(path);
+    Trigger("MMOpen");
+    Fake.Shown.resize(shown);
+  }
+
+  // Drags the splitter bar so that the routing pane gets the height (0, or more than 30).
+  void DragRouteTo(int height) {
+    QWidget* bar = Widget("Splitter");
+    const int grab = 1;
+    const int to = height - Main->RouteHeight() + grab;
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(5, grab));
+    QTest::mouseMove(bar, QPoint(5, to));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(5, to));
+  }
   std::string IniText() const { return TTempDir::Read(Ini.Path("vsl.ini")); }
   bool IniExists() const { return std::filesystem::exists(Ini.Path("vsl.ini")); }
 

@@ -1,0 +1,20 @@
+# Helpers shared by every layer's CMakeLists.txt.
+
+option(VOSTREL_WERROR "Treat compiler warnings as errors" OFF)
+
+# The warnings every target of the project builds with; VOSTREL_WERROR makes them errors.
+function(vostrel_warnings target)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4)
+    if(VOSTREL_WERROR)
+      target_compile_options(${target} PRIVATE /WX)
+    endif()
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-qual
+    -Wformat=2 -Wimplicit-fallthrough -Wmissing-declarations)
+  if(VOSTREL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()

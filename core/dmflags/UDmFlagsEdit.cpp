@@ -1,0 +1,197 @@
+// The DmFlags codec and the flags-line editing on TDmFlagsState.
+#include "core/dmflags/UDmFlagsEdit.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "core/dmflags/UDmFlagsTables.h"
+#include "core/text/UConst.h"
+#include "core/text/UCustomString.h"
+#include "core/text/UParse.h"
+
+namespace {
+
+// The edit box holds at most 9 characters, so a value read never has more than 9 digits.
+constexpr size_t BoxLength = 9;
+constexpr uint32_t MaxShown = 999'999'999;
+
+uint32_t ItemCount(const TDmFlagsState& state) {
+  return static_cast<uint32_t>(state.Checks.size());
+}
+
+uint32_t LowMask(const TDmFlagsState& state) { return (uint32_t{1} << ItemCount(state)) - 1; }
+
+// The decimal value of the digits of the text, skipping every other character.
+uint32_t DigitValue(std::string_view text) {
+  uint32_t v = 0;
+  size_t digits = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') continue;
+    if (digits++ == BoxLength) break;
+    v = v * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return v;
+}
+
+bool ValidItem(const TDmFlagsState& state, int selected) {
+  return selected >= 0 && static_cast<size_t>(selected) < state.Checks.size();
+}
+
+void Flip(TDmFlagsState& state, int selected) {
+  if (ValidItem(state, selected)) state.Checks[selected] = !state.Checks[selected];
+}
+
+std::string_view CommandWordCompared(const TDmFlagsState& state) {
+  return state.FlagKind == 1 ? "DMFLAGS" : "DMFLAGS2";
+}
+
+std::string_view CommandWordWritten(const TDmFlagsState& state) {
+  return state.FlagKind == 1 ? "dmflags" : "dmflags2";
+}
+
+// 0-based index where the line holding the caret starts. The walk back looks for the LF of
+// a CR LF pair (a caret between CR and LF still belongs to the line before) and, outside the
+// CR LF model, for a lone CR.
+size_t LineStartIndex(std::string_view text, size_t caret) {
+  for (size_t i = caret; i > 0; --i) {
+    const char c = text[i - 1];
+    if (c == '\n') return i;
+    if (c == '\r' && (i >= text.size() || text[i] != '\n')) return i;
+  }
+  return 0;
+}
+
+// The flags value of a line of the kind, or nothing when the line is no such flags line.
+// "dmflags N" matches with any letter case; "set dmflags N" is the server's own form.
+struct TFlagsLine {
+  bool Matches = false;
+  bool SetForm = false;
+  std::string_view Value;
+};
+
+TFlagsLine MatchFlagsLine(const TDmFlagsState& state, std::string_view line) {
+  const std::string_view command = CommandView(line);
+  const std::string_view wanted = CommandWordCompared(state);
+  if (UpperAZ(command) == wanted) return {true, false, ArgumentView(line)};
+  const std::string_view name = SetNameView(line);
+  if (name.empty() || UpperAZ(name) != wanted) return {};
+  // The value: the line from the variable on, read as a line of its own.
+  return {true, true, ArgumentView(line.substr(static_cast<size_t>(name.data() - line.data())))};
+}
+
+}  // namespace
+
+void SetKind(TDmFlagsState& state, uint8_t kind) {
+  state.FlagKind = kind == 1 ? 1 : 2;
+  state.Checks.assign(FlagLabels(state.FlagKind).size(), false);
+  state.HighBits = 0;
+}
+
+std::string_view KindCaption(const TDmFlagsState& state) {
+  return state.FlagKind == 1 ? Const::CaptionDmFlags : Const::CaptionDmFlags2;
+}
+
+uint32_t ParseFlags(const TDmFlagsState& state) {
+  return DigitValue(state.EdFlags) & LowMask(state);
+}
+
+uint32_t ParseHighBits(const TDmFlagsState& state) {
+  return DigitValue(state.EdFlags) & ~LowMask(state);
+}
+
+void NumberToChecks(TDmFlagsState& state) {
+  uint32_t v = ParseFlags(state);
+  for (size_t i = 0; i < state.Checks.size(); ++i, v >>= 1) state.Checks[i] = (v & 1) != 0;
+  state.HighBits = ParseHighBits(state);
+}
+
+uint32_t ChecksToNumber(const TDmFlagsState& state) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < state.Checks.size(); ++i)
+    if (state.Checks[i]) sum |= uint32_t{1} << i;
+  return sum;
+}
+
+uint32_t ShownNumber(const TDmFlagsState& state) {
+  // Carried bits come from a value of at most 9 digits; only when the user then checks table
+  // bits can the sum pass 9 digits, and the highest carried bits give way so it fits the box.
+  uint32_t high = state.HighBits & ~LowMask(state);
+  while (high != 0 && ChecksToNumber(state) + high > MaxShown)
+    high &= ~(uint32_t{1} << (31 - std::countl_zero(high)));
+  return ChecksToNumber(state) + high;
+}
+
+void ShowNumber(TDmFlagsState& state) {
+  const uint32_t shown = ShownNumber(state);
+  state.HighBits = shown & ~LowMask(state);
+  state.EdFlags = std::to_string(shown);
+}
+
+void FlagListClick(TDmFlagsState& state, int selected) {
+  if (!ValidItem(state, selected)) return;
+  Flip(state, selected);
+  ShowNumber(state);
+}
+
+void FlagListClickCheck(TDmFlagsState& state, int selected) { Flip(state, selected); }
+
+void StartEdit(TDmFlagsState& state, std::string_view text, int32_t caret) {
+  state.WorkText = text;
+  state.LinePos = caret;
+  LocateFlagsLine(state);
+  ShowNumber(state);
+}
+
+void LocateFlagsLine(TDmFlagsState& state) {
+  std::string& text = state.WorkText;
+  const bool emptyText = text.empty();
+  // Offsets outside the text are taken as its nearest end.
+  const size_t caret =
+      static_cast<size_t>(std::clamp<int64_t>(state.LinePos, 0, static_cast<int64_t>(text.size())));
+  const size_t start = LineStartIndex(text, caret);
+  // The line ends at its CR; a lone LF outside the CR LF model ends it too, so that a cut
+  // never takes more than one line.
+  const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+  const TFlagsLine found = MatchFlagsLine(state, std::string_view(text).substr(start, end - start));
+  state.SetForm = found.SetForm;
+  if (found.Matches) {
+    state.EdFlags = found.Value.substr(0, BoxLength);
+    text.erase(start, end - start);
+  } else {
+    state.EdFlags.assign(1, '0');  // not = "0": GCC 12 -O3 misreads that as an overlap
+    text.insert(start, "\r\n");
+  }
+  NumberToChecks(state);
+  // The 1-based position of the line's first character; 0 only for an empty text.
+  state.LinePos = emptyText ? 0 : static_cast<int32_t>(start + 1);
+}
+
+void InsertFlagsLine(TDmFlagsState& state) {
+  ShowNumber(state);
+  std::string line = state.SetForm ? "set " : "";
+  line.append(CommandWordWritten(state)).append(" ").append(state.EdFlags);
+  const size_t at = state.LinePos > 0 ? static_cast<size_t>(state.LinePos) - 1 : 0;
+  state.WorkText.insert(std::min(at, state.WorkText.size()), line);
+}
+
+std::string ResultText(TDmFlagsState& state) {
+  InsertFlagsLine(state);
+  return state.WorkText;
+}
+
+int32_t CaretPos(const TDmFlagsState& state) { return state.LinePos; }
+
+TFlagsReading ReadFlagsValue(uint8_t kind, std::string_view value) {
+  TDmFlagsState state;
+  SetKind(state, kind);
+  state.EdFlags = value.substr(0, BoxLength);
+  NumberToChecks(state);
+  ShowNumber(state);
+  TFlagsReading reading;
+  reading.Number = ShownNumber(state);
+  const auto labels = FlagLabels(state.FlagKind);
+  for (size_t i = 0; i < state.Checks.size(); ++i)
+    if (state.Checks[i]) reading.Checked.push_back(labels[i]);
+  reading.OtherBits = state.HighBits;
+  return reading;
+}

@@ -1,0 +1,129 @@
+// Reading, writing and checking "vsl.ini": one setting a line, key, space, quoted value; and
+// where the file lives.
+#include "core/settings/UIni.h"
+
+#include <filesystem>
+#include <string_view>
+
+#include "core/text/UConfig.h"
+#include "core/text/UConst.h"
+#include "core/text/UCustomString.h"
+#include "core/text/UIgnore.h"
+#include "core/text/UParse.h"
+#include "core/text/UTxtFile.h"
+#include "core/text/UUser.h"
+
+ClassIni GlobalIni;
+
+namespace {
+
+constexpr uint8_t IniSlot = 0;
+
+std::string SettingLine(std::string_view key, std::string_view value) {
+  std::string line(key);
+  line.append(" \"").append(value).append("\"");
+  return line;
+}
+
+// Oldest entry first, as the file listed them.
+bool WriteList(std::string_view key, const ClassStrList& list) {
+  for (int32_t i = list.Count(); i >= 1; --i)
+    if (!WriteLine(IniSlot, SettingLine(key, list.Get(i)))) return false;
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// An installed program: the install put its menu entry into the share/ folder beside bin/.
+// Root may write an installed program's folder, but settings do not belong there either.
+bool IsInstalled(const std::string& appDir) {
+#ifdef _WIN32
+  (void)appDir;
+  return false;
+#else
+  std::error_code ec;
+  const std::filesystem::path entry = std::filesystem::path(appDir) / ".." / "share" /
+                                      "applications" / std::string(Const::DesktopEntryName);
+  return std::filesystem::is_regular_file(entry, ec);
+#endif
+}
+
+}  // namespace
+
+std::string SettingsFolderFor(const std::string& appDir, const std::string& userDir) {
+  if (MayWriteFile(appDir + std::string(Const::IniFileName))) return appDir;
+  const bool portable = !IsInstalled(appDir) && FolderTakesNewFiles(appDir);
+  return portable || userDir.empty() ? appDir : userDir;
+}
+
+ClassIni::ClassIni() = default;
+
+std::string ClassIni::IniFile() const {
+  return (FolderSet ? Folder : SettingsFolderFor(AppDir(), UserConfigDir())) +
+         std::string(Const::IniFileName);
+}
+
+void ClassIni::SetFolder(std::string folder) {
+  Folder = std::move(folder);
+  FolderSet = true;
+}
+
+void ClassIni::ReadSettingsFile() {
+  if (OpenRead(IniSlot, IniFile())) {
+    std::string line;
+    while (ReadLine(IniSlot, line)) {
+      const std::string key = UpperAZ(CommandView(line));
+      const std::string value = ArgumentOf(line);
+      if (key == "DOOMDIR")
+        DoomDir = value;
+      else if (key == "SERVEXE")
+        ServExe = value;
+      else if (key == "CFGPATH")
+        CfgPath = value;
+      else if (key == "ADDARG")
+        AddArgs.Add(value);
+      else if (key == "ADDPWAD")
+        AddPwads.Add(value);
+    }
+  }
+  const bool closed = CloseSlot(IniSlot);
+  Ignore(closed);
+}
+
+TValidation ClassIni::Load() {
+  ReadSettingsFile();
+  return Validate();
+}
+
+bool ClassIni::Save() {
+  const std::string file = IniFile();
+  if (!FolderSet) {
+    // The user's configuration folder may not exist yet; a failure shows when writing.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  }
+  bool ok = OpenWrite(IniSlot, file) && WriteLine(IniSlot, SettingLine("doomdir", DoomDir)) &&
+            WriteLine(IniSlot, SettingLine("servexe", ServExe)) &&
+            (CfgPath == Unset || WriteLine(IniSlot, SettingLine("cfgpath", CfgPath))) &&
+            WriteList("addarg", AddArgs) && WriteList("addpwad", AddPwads) && CloseSlot(IniSlot);
+  if (!ok) {
+    AbandonSlot(IniSlot);
+    User().ShowMessage(Const::MsgCouldNotWriteIni);
+  }
+  return ok;
+}
+
+bool ClassIni::IsUsable() const {
+  if (DoomDir == Unset || ServExe == Unset) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(std::filesystem::path(DoomDir + ServExe), ec);
+}
+
+TValidation ClassIni::Validate() {
+  if (IsUsable()) return TValidation::Usable;
+  const TModalResult answer =
+      User().MessageDlg(Const::MsgPrefsWrong, TMsgDlgType::Error, mbOK | mbCancel);
+  return answer == TModalResult::Ok ? TValidation::Correct : TValidation::GiveUp;
+}

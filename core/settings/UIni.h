@@ -1,0 +1,57 @@
+// ClassIni: the program's settings and their file "vsl.ini", beside the executable or in the
+// user's configuration folder.
+#pragma once
+
+#include <string>
+
+#include "core/text/UStrList.h"
+
+// What Validate answers: the settings can be used; they cannot, and the user chose to correct
+// them; they cannot, and the user gave up.
+enum class TValidation { Usable, Correct, GiveUp };
+
+class ClassIni {
+ public:
+  ClassIni();
+
+  // Reads the settings file (ReadSettingsFile), then answers Validate.
+  TValidation Load();
+  // Rewrites the whole settings file from memory; false (after a message) when it failed,
+  // in which case the old file is left as it was.
+  bool Save();
+  // Usable without a word. Otherwise asks the user whether to correct the settings or give up.
+  TValidation Validate();
+
+  // Load without the check: adds what the file says to the fields, shows nothing.
+  void ReadSettingsFile();
+  // True when DoomDir and ServExe are set and name an existing file, joined directly.
+  bool IsUsable() const;
+
+  // The settings file: SettingsFolderFor(AppDir(), UserConfigDir()) + "vsl.ini", unless
+  // another folder was set (tests, tools).
+  std::string IniFile() const;
+  void SetFolder(std::string folder);
+
+  std::string DoomDir = "?";
+  std::string ServExe = "?";
+  std::string CfgPath = "?";
+  ClassStrList AddArgs;
+  ClassStrList AddPwads;
+
+ private:
+  std::string Folder;
+  bool FolderSet = false;
+};
+
+// The one settings object of the program, with every path setting "?" until it is loaded.
+extern ClassIni GlobalIni;
+
+// The folder of "vsl.ini". A portable copy keeps it beside the executable: there when the file
+// exists there and may be written, or when that folder takes a new file and is not an installed
+// program's (one whose menu entry stands in ../share/applications/). Otherwise it is the user's
+// configuration folder, which Save creates when missing. Without a user folder the executable's
+// folder is all there is.
+std::string SettingsFolderFor(const std::string& appDir, const std::string& userDir);
+
+// The unset value of a path setting or of a file name.
+inline constexpr const char* Unset = "?";

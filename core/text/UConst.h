@@ -1,0 +1,137 @@
+// Every text that the program shows or writes for the user, each once.
+#pragma once
+
+#include <string_view>
+
+#include "core/text/UVersion.h"
+
+namespace Const {
+
+// Program and common dialog texts.
+inline constexpr std::string_view AppTitle = Version::AppTitle;
+inline constexpr std::string_view MainCaption = "Vostrel";
+inline constexpr std::string_view CaptionWarning = "Warnung";
+inline constexpr std::string_view CaptionError = "Fehler";
+inline constexpr std::string_view ButtonYes = "&Ja";
+inline constexpr std::string_view ButtonNo = "&Nein";
+inline constexpr std::string_view ButtonOk = "OK";
+inline constexpr std::string_view ButtonCancel = "Abbrechen";
+inline constexpr std::string_view KeyCtrl = "Strg+";
+inline constexpr std::string_view KeyShift = "Umsch+";
+inline constexpr std::string_view KeyAlt = "Alt+";
+
+// Main window.
+inline constexpr std::string_view TipRouting = "Routing";
+inline constexpr std::string_view TipEditor = "Server configuration";
+inline constexpr std::string_view MenuFile = "&File";
+inline constexpr std::string_view MenuNew = "&New";
+inline constexpr std::string_view MenuOpen = "&Open...";
+inline constexpr std::string_view MenuSave = "&Save";
+inline constexpr std::string_view MenuSaveAs = "Save &as...";
+inline constexpr std::string_view MenuExportRouting = "&Export routing...";
+inline constexpr std::string_view MenuPrint = "&Print actual File";
+inline constexpr std::string_view MenuPrintRouting = "Print &routing";
+inline constexpr std::string_view MenuPref = "Pre&ferences...";
+inline constexpr std::string_view MenuAbout = "About...";
+inline constexpr std::string_view MenuQuit = "&Quit";
+inline constexpr std::string_view MenuRoute = "&Route";  // the menu and its first item
+inline constexpr std::string_view MenuDelComments = "Delete comm&ents";
+inline constexpr std::string_view MenuDelDoub = "Delete &double commands";
+inline constexpr std::string_view MenuDelBoth = "Route && Delete &both";
+inline constexpr std::string_view MenuTools = "&Tools";
+inline constexpr std::string_view MenuDmFlags = "Edit / insert Dm&Flags...";
+inline constexpr std::string_view MenuDmFlags2 = "Edit / insert DmFlags&2...";
+inline constexpr std::string_view MenuChSyntax = "&Check Syntax";
+inline constexpr std::string_view MenuRun = "Save && &Run Current Server";
+inline constexpr std::string_view MenuWizard = "New with &Wizard...";
+inline constexpr std::string_view MenuToolbar = "Show &Toolbar";
+inline constexpr std::string_view MenuVisualization = "Show &Visualization";
+
+// Documents.
+inline constexpr std::string_view MsgFileNotFound = "ERROR: File not found! - ";
+inline constexpr std::string_view MsgCouldNotSave = "Could not save File!\r";
+inline constexpr std::string_view MsgAskSave = "Wanna save before doing this?";
+inline constexpr std::string_view TitleOpenCfg = "Select ZDaemon Server Configuration";
+inline constexpr std::string_view TitleSaveCfg = "Save Server Configuration as...";
+inline constexpr std::string_view FilterCfg = "DOOM Server Configurations (*.cfg)|*.cfg";
+inline constexpr std::string_view NoName = "noname.cfg";
+inline constexpr std::string_view MsgReadOnlyFile = "\rThe file is read-only. Choose another name.";
+inline constexpr std::string_view MsgNoSuchFolder =
+    "\rThe folder does not exist. Choose another name.";
+
+// Files and settings.
+inline constexpr std::string_view MarkerNotFound = "[ERROR: File not found! - ";
+inline constexpr std::string_view MarkerEnd = "]";
+inline constexpr std::string_view MarkerFatal = "[ERROR: Fatal error while a file operation!]";
+inline constexpr std::string_view MsgUnexpectedFileError = "Unexpected file error!";
+inline constexpr std::string_view IniFileName = "vsl.ini";
+inline constexpr std::string_view DesktopEntryName = "vostrel.desktop";
+inline constexpr std::string_view MsgCouldNotWriteIni = "Could not write vsl.ini!";
+inline constexpr std::string_view MsgPrefsWrong = "Preferences are wrong!\rCorrect them!";
+
+// Preferences dialog.
+inline constexpr std::string_view PrefCaption = "Preferences";
+inline constexpr std::string_view PrefGroup = "Server (in DOOM directory)";
+inline constexpr std::string_view PrefBrowse = "&Browse...";
+inline constexpr std::string_view PrefPath = "Path";
+inline constexpr std::string_view PrefExe = "Executable";
+inline constexpr std::string_view PrefOk = "&OK";
+inline constexpr std::string_view PrefCancel = "&Cancel";
+inline constexpr std::string_view TitleSelectServer = "Select DOOM server! (for example ZDeamon)";
+inline constexpr std::string_view FilterServerWindows = "DOOM Server (*.exe)|*.exe";
+inline constexpr std::string_view FilterServerOther = "DOOM Server (*)|*";
+
+// Routing.
+inline constexpr std::string_view RouteTooDeep = "[ERROR: Too many recursions!]";
+inline constexpr std::string_view RouteTooLarge = "[ERROR: Routing too large!]";
+
+// Command-line tool.
+inline constexpr std::string_view CliUsage =
+    "Usage: vostrel-cli COMMAND ...\n"
+    "  route FILE [--doomdir DIR]      print the routing of FILE\n"
+    "  effective FILE [--doomdir DIR]  print the routing without comments and overridden commands\n"
+    "  dmflags VALUE                   print the dmflags number and the flags it sets\n"
+    "  dmflags2 VALUE                  print the dmflags2 number and the flags it sets\n"
+    "  --help                          print this text\n"
+    "  --version                       print the version\n"
+    "DIR is the DOOM directory against which relative exec paths are resolved; without it,\n"
+    "the doomdir of the editor's vsl.ini, else the folder of FILE.\n";
+inline constexpr std::string_view CliOtherBits = "other bits: ";
+inline constexpr std::string_view CliOutputError = "ERROR: Could not write the output!";
+
+// DmFlags dialog.
+inline constexpr std::string_view CaptionDmFlags = "DmFlags";
+inline constexpr std::string_view CaptionDmFlags2 = "DmFlags2";
+inline constexpr std::string_view FlagsOk = "OK";
+inline constexpr std::string_view FlagsCancel = "Cancel";
+
+// Run dialog and the server start.
+inline constexpr std::string_view RunCaption = "Run DOOM Server";
+inline constexpr std::string_view RunServer = "&Run Server!";
+inline constexpr std::string_view RunClose = "&Close";
+inline constexpr std::string_view RunAddArgs = "Additional Arguments:";
+inline constexpr std::string_view RunPwads = "PWADs";
+inline constexpr std::string_view RunArgs = "Arguments";
+inline constexpr std::string_view RunResetMarker = "//reset";
+inline constexpr std::string_view MsgSaveFirst =
+    "Save your work or\ropen a new file before doing this!";
+inline constexpr std::string_view MsgRunOutOfResources =
+    "The operating system is out of memory resources.";
+inline constexpr std::string_view MsgRunNotFound =
+    "DOOM server application not found.\rTry to correct preferences!";
+inline constexpr std::string_view MsgRunPathNotFound =
+    "Path for DOOM server application not found.\rTry to correct preferences!";
+inline constexpr std::string_view MsgRunAccessDenied =
+    "The operating system denied access to the specified file.";
+inline constexpr std::string_view MsgRunOom =
+    "There was not enough memory to complete the operation.";
+inline constexpr std::string_view MsgRunBadFormat = "The .EXE file is invalid.";
+inline constexpr std::string_view MsgRunShare = "A sharing violation occurred.";
+inline constexpr std::string_view MsgRunAssocIncomplete =
+    "The filename association is incomplete or invalid.";
+inline constexpr std::string_view MsgRunNoAssoc =
+    "There is no application associated with the given filename extension.";
+inline constexpr std::string_view MsgRunDllNotFound =
+    "The specified dynamic-link library was not found.";
+
+}  // namespace Const

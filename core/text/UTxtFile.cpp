@@ -1,0 +1,443 @@
+// The slot table and whole-file reads, on C stdio with explicit checks for every step.
+#include "core/text/UTxtFile.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "core/text/UConst.h"
+#include "core/text/UCustomString.h"
+#include "core/text/UIgnore.h"
+#include "core/text/UUser.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int CtrlZ = 26;
+constexpr size_t SlotCount = 16;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+enum class SlotState { Closed, Reading, Writing };
+
+// One whole-file write. A regular file is replaced only once its new content is completely
+// written beside it (flushed, synced, permissions kept); a device, FIFO or other special file is
+// written where it is, opened without blocking; a file the user may write in a folder that takes
+// no new file is written in place, with its old bytes kept to put back should the write fail.
+class TFileWriter {
+ public:
+  TFileWriter() = default;
+  TFileWriter(const TFileWriter&) = delete;
+  TFileWriter& operator=(const TFileWriter&) = delete;
+  ~TFileWriter() { Abandon(); }
+
+  // False when the file cannot be written there; nothing has changed then.
+  bool Open(std::string_view name);
+  bool Write(std::string_view bytes);
+  // Completes the write: true once the target holds everything written.
+  bool Commit();
+  // Ends an incomplete write: the target keeps (or gets back) its old content.
+  void Abandon();
+
+ private:
+  std::string Target;    // the file the write ends up in (links followed)
+  std::string TempName;  // the new file being written; empty when writing in place
+  std::optional<std::string> OldBytes;
+  bool Failed = false;
+  FilePtr File;
+};
+
+struct Slot {
+  SlotState State = SlotState::Closed;
+  std::string Name;  // as assigned at the last open
+  TFileWriter Writer;
+  FilePtr File;  // while reading
+};
+
+std::array<Slot, SlotCount> TextSlots;
+
+// Only regular files are read: a folder, FIFO or device would block or make no sense.
+// A name the file system can be asked about: a NUL would cut it short and name another file.
+bool UsableName(std::string_view name) {
+  return !name.empty() && name.find('\0') == std::string_view::npos;
+}
+
+bool IsRegularFile(std::string_view name) {
+  std::error_code ec;
+  return UsableName(name) && fs::is_regular_file(fs::path(std::string(name)), ec);
+}
+
+// Replacing a file needs only the folder's write access; a file the user may not write
+// (read-only, or another owner's) must not be replaced behind its back.
+bool MayWrite(const std::string& target) {
+#ifndef _WIN32
+  return ::access(target.c_str(), W_OK) == 0;
+#else
+  // The read-only attribute tells only part of it: access lists decide, so try opening the file
+  // for writing without changing it.
+  FilePtr file(std::fopen(target.c_str(), "r+b"));
+  return file != nullptr;
+#endif
+}
+
+Slot* SlotAt(uint8_t slot) { return slot < SlotCount ? &TextSlots[slot] : nullptr; }
+
+void RemoveQuietly(const std::string& name) {
+  if (name.empty()) return;
+  std::error_code ec;
+  fs::remove(fs::path(name), ec);
+}
+
+// Puts the old bytes back into a file whose write in place did not complete.
+void RestoreInPlace(const std::string& target, const std::string& bytes) {
+  FilePtr file(std::fopen(target.c_str(), "wb"));
+  if (!file) return;
+  const bool complete = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  Ignore(complete);  // nothing better is left to try
+}
+
+// Runs one slot step; anything thrown that is not an input/output failure is reported.
+template <typename Step>
+bool Guarded(Step step) {
+  try {
+    return step();
+  } catch (const std::exception&) {
+    User().ShowMessage(Const::MsgUnexpectedFileError);
+    return false;
+  }
+}
+
+// Creates a new, empty file beside the target; its name is free at the moment of creation.
+FilePtr CreateBeside(const std::string& target, std::string& tempName) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+#ifndef _WIN32
+    const std::string candidate =
+        target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+#else
+    const std::string candidate = target + ".tmp" + std::to_string(attempt);
+#endif
+    FilePtr file(std::fopen(candidate.c_str(), "wbx"));
+    if (file) {
+      tempName = candidate;
+      return file;
+    }
+    if (errno != EEXIST) return nullptr;
+  }
+  return nullptr;
+}
+
+// A special file (device, FIFO) opened for writing where it is. On POSIX the open does not
+// block, so a FIFO without a reader fails at once; the writes then block as usual.
+FilePtr OpenInPlace(const std::string& target) {
+#ifndef _WIN32
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  FilePtr file(::fdopen(fd, "wb"));
+  if (!file) ::close(fd);
+  return file;
+#else
+  return FilePtr(std::fopen(target.c_str(), "wb"));
+#endif
+}
+
+// The new file takes the permissions of the file it replaces.
+void KeepPermissions(std::FILE* file, const std::string& target) {
+#ifndef _WIN32
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) {
+    // A file that keeps default permissions is still a correct save.
+    const int changed = fchmod(fileno(file), st.st_mode & 07777);
+    Ignore(changed);
+  }
+#else
+  (void)file;
+  (void)target;
+#endif
+}
+
+// Flushes the data to the disk before the new file takes the old one's place.
+bool SyncToDisk(std::FILE* file) {
+#ifndef _WIN32
+  return fsync(fileno(file)) == 0 || errno == EINVAL || errno == EROFS;
+#else
+  (void)file;
+  return true;
+#endif
+}
+
+bool TFileWriter::Open(std::string_view name) {
+  Abandon();
+  if (!UsableName(name)) return false;
+  Target = WriteTarget(name);
+  std::error_code ec;
+  const fs::file_status status = fs::status(fs::path(Target), ec);
+  if (fs::is_regular_file(status) && !MayWrite(Target)) return false;
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    // A device or other special file is written in place, never renamed over.
+    File = OpenInPlace(Target);
+  } else {
+    File = CreateBeside(Target, TempName);
+    if (File) {
+      KeepPermissions(File.get(), Target);
+    } else if (fs::is_regular_file(status) && !FolderTakesNewFiles(FolderPart(Target))) {
+      // The file may be written but its folder takes no new one: the old way is the only one,
+      // with the old bytes kept to put back should the write fail.
+      OldBytes = ReadRegularFile(Target);
+      if (OldBytes) File.reset(std::fopen(Target.c_str(), "wb"));
+    }
+  }
+  if (!File) {
+    Abandon();
+    return false;
+  }
+  return true;
+}
+
+bool TFileWriter::Write(std::string_view bytes) {
+  if (!File || Failed) return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), File.get()) != bytes.size()) Failed = true;
+  return !Failed;
+}
+
+bool TFileWriter::Commit() {
+  if (!File) return false;
+  std::FILE* f = File.get();
+  bool ok = !Failed && std::fflush(f) == 0 && !std::ferror(f);
+  if (ok && !TempName.empty()) ok = SyncToDisk(f);
+  ok = (std::fclose(File.release()) == 0) && ok;
+  if (ok && !TempName.empty()) {
+    std::error_code ec;
+    fs::rename(fs::path(TempName), fs::path(Target), ec);
+    ok = !ec;
+  }
+  if (ok) {
+    TempName.clear();
+    OldBytes.reset();
+  }
+  Abandon();
+  return ok;
+}
+
+void TFileWriter::Abandon() {
+  File.reset();
+  RemoveQuietly(TempName);
+  if (OldBytes) RestoreInPlace(Target, *OldBytes);
+  Target.clear();
+  TempName.clear();
+  OldBytes.reset();
+  Failed = false;
+}
+
+void Release(Slot& s) {
+  s.File.reset();
+  s.Writer.Abandon();
+  s.State = SlotState::Closed;
+  s.Name.clear();
+}
+
+}  // namespace
+
+bool OpenRead(uint8_t slot, std::string_view name) {
+  Slot* s = SlotAt(slot);
+  if (!s) return false;
+  return Guarded([&] {
+    Release(*s);
+    s->Name = name;
+    if (!IsRegularFile(name)) return false;
+    s->File.reset(std::fopen(s->Name.c_str(), "rb"));
+    if (!s->File) return false;
+    s->State = SlotState::Reading;
+    return true;
+  });
+}
+
+bool OpenWrite(uint8_t slot, std::string_view name) {
+  Slot* s = SlotAt(slot);
+  if (!s) return false;
+  return Guarded([&] {
+    Release(*s);
+    s->Name = name;
+    if (!s->Writer.Open(name)) return false;
+    s->State = SlotState::Writing;
+    return true;
+  });
+}
+
+bool ReadLine(uint8_t slot, std::string& line) {
+  Slot* s = SlotAt(slot);
+  if (!s || s->State != SlotState::Reading) return false;
+  return Guarded([&] {
+    std::FILE* f = s->File.get();
+    int c = std::getc(f);
+    if (c == EOF || c == CtrlZ) {
+      if (c == CtrlZ) std::ungetc(c, f);
+      return false;
+    }
+    std::string result;
+    while (c != EOF && c != CtrlZ && c != '\r' && c != '\n') {
+      result += static_cast<char>(c);
+      c = std::getc(f);
+    }
+    if (c == '\r') {
+      const int next = std::getc(f);
+      if (next != '\n' && next != EOF) std::ungetc(next, f);
+    } else if (c == CtrlZ) {
+      std::ungetc(c, f);
+    }
+    if (std::ferror(f)) return false;
+    line = std::move(result);
+    return true;
+  });
+}
+
+bool WriteLine(uint8_t slot, std::string_view line) {
+  Slot* s = SlotAt(slot);
+  if (!s || s->State != SlotState::Writing) return false;
+  return Guarded([&] { return s->Writer.Write(line) && s->Writer.Write("\r\n"); });
+}
+
+bool CloseSlot(uint8_t slot) {
+  Slot* s = SlotAt(slot);
+  if (!s || s->State == SlotState::Closed) return false;
+  return Guarded([&] {
+    bool ok = false;
+    if (s->State == SlotState::Reading)
+      ok = std::fclose(s->File.release()) == 0;
+    else
+      ok = s->Writer.Commit();
+    Release(*s);
+    return ok;
+  });
+}
+
+void AbandonSlot(uint8_t slot) {
+  if (Slot* s = SlotAt(slot)) Release(*s);
+}
+
+std::string WriteTarget(std::string_view name) {
+  fs::path path{std::string(name)};
+  std::error_code ec;
+  // Hop by hop, so that a link to a file not yet made still leads to where it points.
+  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+    const fs::path link = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = link.is_absolute() ? link : path.parent_path() / link;
+  }
+  return path.string();
+}
+
+bool MayWriteFile(std::string_view name) {
+  return IsRegularFile(name) && MayWrite(std::string(name));
+}
+
+bool FolderTakesNewFiles(std::string_view folder) {
+  const std::string name = folder.empty() ? std::string(".") : std::string(folder);
+  if (!UsableName(name)) return false;
+  std::error_code ec;
+  if (!fs::is_directory(fs::path(name), ec)) return false;
+#ifndef _WIN32
+  return ::access(name.c_str(), W_OK | X_OK) == 0;
+#else
+  // Folder rights on Windows are access lists: trying is the only sure answer.
+  std::string probe;
+  FilePtr file = CreateBeside((fs::path(name) / "vostrel-probe").string(), probe);
+  if (!file) return false;
+  file.reset();
+  RemoveQuietly(probe);
+  return true;
+#endif
+}
+
+std::string NotFoundMarker(std::string_view name) {
+  std::string marker(Const::MarkerNotFound);
+  marker.append(name).append(Const::MarkerEnd);
+  return marker;
+}
+
+// On POSIX one open, one fstat and (for a file that does not grow meanwhile) one read: the route
+// builder reads every included file this way. O_NONBLOCK keeps a FIFO from blocking the open;
+// fstat of the opened file then refuses everything that is not a regular file. The size is
+// checked while reading too, since some regular files (under /proc) report none.
+std::optional<std::string> ReadRegularFile(std::string_view name, size_t maxBytes) {
+  if (!UsableName(name)) return std::nullopt;
+  const std::string path(name);
+#ifndef _WIN32
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct FdCloser {
+    int Fd;
+    ~FdCloser() { ::close(Fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (static_cast<uintmax_t>(st.st_size) > maxBytes) return std::nullopt;
+  std::string content(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t total = 0;
+  for (;;) {
+    const size_t wanted = content.size() - total;
+    const ssize_t n = ::read(fd, content.data() + total, wanted);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    total += static_cast<size_t>(n);
+    if (total > maxBytes) return std::nullopt;
+    // A regular file gives less than asked only at its end.
+    if (n == 0 || static_cast<size_t>(n) < wanted) break;
+    content.resize(content.size() * 2);
+  }
+  content.resize(total);
+  return content;
+#else
+  if (!IsRegularFile(path)) return std::nullopt;
+  FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) return std::nullopt;
+  std::string content;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+    content.append(buffer, n);
+    if (content.size() > maxBytes) return std::nullopt;
+  }
+  if (std::ferror(file.get())) return std::nullopt;
+  return content;
+#endif
+}
+
+bool WriteWholeFile(std::string_view name, std::string_view bytes) {
+  try {
+    TFileWriter writer;
+    return writer.Open(name) && writer.Write(bytes) && writer.Commit();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string ReadWholeFile(std::string_view name) {
+  try {
+    std::optional<std::string> content = ReadRegularFile(name);
+    return content ? std::move(*content) : NotFoundMarker(name);
+  } catch (const std::exception&) {
+    return std::string(Const::MarkerFatal);
+  }
+}

@@ -1,0 +1,55 @@
+// Text files outside the editor: 16 numbered line-by-line slots, and whole-file reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Every slot operation answers true when its step completed. Input/output failures (missing
+// file, denied access, disk errors, a slot in the wrong state) answer false silently; any
+// other failure shows "Unexpected file error!" and answers false.
+//
+// A slot opened for writing writes a new file beside the target and puts it in the target's
+// place only when CloseSlot has written everything, so a failure never damages the old file.
+// Only where the folder cannot take a new file is a file the user may write written in place.
+bool OpenRead(uint8_t slot, std::string_view name);
+bool OpenWrite(uint8_t slot, std::string_view name);
+// A line ends at CR (with one LF after it), or at a bare LF; Ctrl-Z (26) ends the file.
+bool ReadLine(uint8_t slot, std::string& line);
+bool WriteLine(uint8_t slot, std::string_view line);
+bool CloseSlot(uint8_t slot);
+// Closes a slot without completing a write: the target keeps its old content.
+void AbandonSlot(uint8_t slot);
+
+// Writes a whole file the way the slots write theirs: a regular file is replaced only once the
+// new bytes are complete beside it (flushed and synced, permissions kept, symbolic links
+// followed); devices and FIFOs are written in place without blocking on the open. False when
+// anything failed, in which case the file keeps its old content.
+bool WriteWholeFile(std::string_view name, std::string_view bytes);
+
+// The largest document the editor loads and the command-line tool reads.
+inline constexpr size_t MaxDocumentSize = size_t{256} << 20;
+
+// The file's bytes unchanged, or "[ERROR: File not found! - NAME]" when it cannot be read
+// (missing, a folder, not a regular file), or "[ERROR: Fatal error while a file operation!]".
+std::string ReadWholeFile(std::string_view name);
+
+// The bytes of a regular file of at most maxBytes; nothing when it cannot be read, is no
+// regular file (a folder, FIFO or device) or is larger.
+std::optional<std::string> ReadRegularFile(std::string_view name,
+                                           size_t maxBytes = std::numeric_limits<size_t>::max());
+
+// The not-found marker for a name.
+std::string NotFoundMarker(std::string_view name);
+
+// The file that a write to this name should change: symbolic links followed to their target,
+// even one that does not exist yet.
+std::string WriteTarget(std::string_view name);
+
+// True for an existing regular file that the user may write.
+bool MayWriteFile(std::string_view name);
+// True for an existing folder in which the user may create a file; empty names the current one.
+bool FolderTakesNewFiles(std::string_view folder);

@@ -1,0 +1,529 @@
+// The main window: layout, menu, document state, pane sizing and the commands of every menu.
+#include "gui/UFmMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "core/route/URouteCfg.h"
+#include "core/settings/UIni.h"
+#include "core/text/UConfig.h"
+#include "core/text/UConst.h"
+#include "core/text/UCustomString.h"
+#include "core/text/UIgnore.h"
+#include "core/text/UTxtFile.h"
+#include "core/text/UUser.h"
+#include "gui/UFmAbout.h"
+#include "gui/UFmDmFlags.h"
+#include "gui/UFmProp.h"
+#include "gui/UFmRun.h"
+#include "gui/UGuiUser.h"
+#include "gui/UPanes.h"
+
+TFmMain* FmMain = nullptr;
+
+namespace {
+
+constexpr int StartWidth = 700;
+constexpr int StartHeight = 500;
+constexpr int MinWidth = 400;
+constexpr int MinHeight = 250;
+// FitRoutePane: pixels per routing line, plus the frame and scroll bar, for the classic 11-pixel
+// font; a pane whose font or frame needs more gets more.
+constexpr int RouteLineHeight = 14;
+constexpr int RouteFrame = 24;
+constexpr int RouteReserve = 128;  // what the routing pane leaves of the window's height
+
+QFont PaneFont(int points) {
+  QFont font("Courier New", points);
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  return font;
+}
+
+QPlainTextEdit* Pane(QWidget* parent, const char* name, std::string_view tip, int points) {
+  auto* pane = new QPlainTextEdit(parent);
+  pane->setObjectName(name);
+  pane->setToolTip(Qs(tip));
+  pane->setFont(PaneFont(points));
+  pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+  pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  pane->setTabChangesFocus(true);
+  return pane;
+}
+
+// The seven shortcuts of the hidden items: they do nothing and type nothing.
+bool IsHiddenShortcut(const QKeyEvent& key) {
+  static const QKeySequence Hidden[] = {QKeySequence(Qt::SHIFT | Qt::Key_F2),
+                                        QKeySequence(Qt::CTRL | Qt::Key_P),
+                                        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P),
+                                        QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                        QKeySequence(Qt::CTRL | Qt::Key_W),
+                                        QKeySequence(Qt::CTRL | Qt::Key_T),
+                                        QKeySequence(Qt::CTRL | Qt::Key_I)};
+  const QKeySequence pressed(key.keyCombination());
+  for (const QKeySequence& hidden : Hidden)
+    if (pressed == hidden) return true;
+  return false;
+}
+
+}  // namespace
+
+TFmMain::TFmMain(const std::string& startFile) {
+  setObjectName("FmMain");
+  setWindowTitle(Qs(Const::MainCaption));
+  QFont font("MS Sans Serif", 8);
+  font.setStyleHint(QFont::SansSerif);
+  setFont(font);
+  CreatePanes();
+  CreateMenus();
+  // FormCreate.
+  InitWindow();
+  if (!startFile.empty()) LoadFile(startFile);
+}
+
+void TFmMain::CreatePanes() {
+  auto* stack = new TStackPanel(this);
+  PnLeft = stack;
+  PnLeft->setObjectName("PnLeft");
+  setCentralWidget(PnLeft);
+
+  auto* top = new TFillPanel(PnLeft);
+  PnTop = top;
+  PnTop->setObjectName("PnTop");
+  MeRoute = Pane(PnTop, "MeRoute", Const::TipRouting, 8);
+  MeRoute->setReadOnly(true);
+  top->Child = MeRoute;
+
+  auto* bottom = new TFillPanel(PnLeft);
+  PnBottom = bottom;
+  PnBottom->setObjectName("PnBottom");
+  MeEdit = Pane(PnBottom, "MeEdit", Const::TipEditor, 10);
+  bottom->Child = MeEdit;
+
+  Splitter = new TSplitterBar(stack, [this](int height) { SetRouteHeight(height); });
+  Splitter->setObjectName("Splitter");
+  stack->Top = PnTop;
+  stack->Bar = Splitter;
+  stack->Bottom = PnBottom;
+
+  setTabOrder(MeRoute, MeEdit);
+  MeRoute->installEventFilter(this);
+  MeEdit->installEventFilter(this);
+  connect(MeEdit, &QPlainTextEdit::textChanged, this, &TFmMain::MeEditChange);
+  SetRouteGrey(true);
+}
+
+void TFmMain::CreateMenus() {
+  using THandler = void (TFmMain::*)();
+  struct TMenuItem {
+    const char* Name;
+    std::string_view Caption;  // empty: a separator
+    QKeyCombination Key;
+    bool Shown;
+    THandler Handler;  // nullptr: a hidden item without action, disabled
+  };
+  const QKeyCombination none{};
+  const TMenuItem fileItems[] = {
+      {"MMNew", Const::MenuNew, Qt::CTRL | Qt::Key_N, true, &TFmMain::MMNewClick},
+      {"N2", {}, none, true, nullptr},
+      {"MMOpen", Const::MenuOpen, Qt::Key_F3, true, &TFmMain::MMOpenClick},
+      {"N3", {}, none, true, nullptr},
+      {"MMSave", Const::MenuSave, Qt::Key_F6, true, &TFmMain::MMSaveClick},
+      {"MMSaveAs", Const::MenuSaveAs, Qt::Key_F2, true, &TFmMain::MMSaveAsClick},
+      {"Saveroutingas1", Const::MenuExportRouting, Qt::SHIFT | Qt::Key_F2, false, nullptr},
+      {"N4", {}, none, true, nullptr},
+      {"MMPrint", Const::MenuPrint, Qt::CTRL | Qt::Key_P, false, nullptr},
+      {"MMPrintRouting", Const::MenuPrintRouting, Qt::CTRL | Qt::ALT | Qt::Key_P, false, nullptr},
+      {"N9", {}, none, false, nullptr},
+      {"MMPref", Const::MenuPref, Qt::Key_F4, true, &TFmMain::MMPrefClick},
+      {"N8", {}, none, true, nullptr},
+      {"MMAbout", Const::MenuAbout, Qt::Key_F1, true, &TFmMain::MMAboutClick},
+      {"N1", {}, none, true, nullptr},
+      {"MMQuit", Const::MenuQuit, Qt::Key_F10, true, &TFmMain::MMQuitClick},
+  };
+  const TMenuItem routeItems[] = {
+      {"MMRoute", Const::MenuRoute, Qt::CTRL | Qt::Key_R, true, &TFmMain::MMRouteClick},
+      {"N10", {}, none, true, nullptr},
+      {"MMDelComments", Const::MenuDelComments, Qt::CTRL | Qt::Key_E, true,
+       &TFmMain::MMDelCommentsClick},
+      {"MMDelDoub", Const::MenuDelDoub, Qt::CTRL | Qt::Key_D, true, &TFmMain::MMDelDoubClick},
+      {"MMDelBoth", Const::MenuDelBoth, Qt::CTRL | Qt::Key_B, true, &TFmMain::MMDelBothClick},
+  };
+  const TMenuItem toolItems[] = {
+      {"MMDmFlags", Const::MenuDmFlags, Qt::CTRL | Qt::Key_F, true, &TFmMain::MMDmFlagsClick},
+      {"MMDmFlags2", Const::MenuDmFlags2, Qt::CTRL | Qt::ALT | Qt::Key_F, true,
+       &TFmMain::MMDmFlags2Click},
+      {"N5", {}, none, true, nullptr},
+      {"MMChSyntax", Const::MenuChSyntax, Qt::CTRL | Qt::Key_Y, false, nullptr},
+      {"MMRun", Const::MenuRun, Qt::Key_F12, true, &TFmMain::MMRunClick},
+      {"N11", {}, none, false, nullptr},
+      {"MMWizard", Const::MenuWizard, Qt::CTRL | Qt::Key_W, false, nullptr},
+      {"N7", {}, none, false, nullptr},
+      {"MMToolbar", Const::MenuToolbar, Qt::CTRL | Qt::Key_T, false, nullptr},
+      {"ShowVisualization1", Const::MenuVisualization, Qt::CTRL | Qt::Key_I, false, nullptr},
+  };
+
+  menuBar()->setObjectName("MM");
+  auto addMenu = [this](const char* name, std::string_view caption, auto const& items) {
+    QMenu* menu = menuBar()->addMenu(Qs(caption));
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    for (const TMenuItem& item : items) {
+      QAction* action =
+          item.Caption.empty() ? menu->addSeparator() : menu->addAction(Qs(item.Caption));
+      action->setObjectName(item.Name);
+      action->setVisible(item.Shown);
+      if (item.Caption.empty()) continue;
+      action->setShortcut(QKeySequence(item.Key));
+      action->setEnabled(item.Handler != nullptr);
+      if (item.Handler) connect(action, &QAction::triggered, this, item.Handler);
+    }
+  };
+  addMenu("MMFile", Const::MenuFile, fileItems);
+  addMenu("Route1", Const::MenuRoute, routeItems);
+  addMenu("MMTools", Const::MenuTools, toolItems);
+}
+
+// ---- Window operations ----
+
+void TFmMain::InitWindow() {
+  SaveDialogDir = AppDir();
+  SetOverallSize(StartWidth, StartHeight);
+  SetRouteHeight(1);
+  ClearAll();
+}
+
+void TFmMain::SetOverallSize(int width, int height) {
+  const QSize frame = frameGeometry().size() - geometry().size();
+  setMinimumSize(MinWidth - frame.width(), MinHeight - frame.height());
+  resize(width - frame.width(), height - frame.height());
+}
+
+int TFmMain::OverallHeight() const { return frameGeometry().height(); }
+
+int TFmMain::RouteHeight() const { return static_cast<TStackPanel*>(PnLeft)->TopHeight; }
+
+void TFmMain::SetRouteHeight(int height) {
+  auto* stack = static_cast<TStackPanel*>(PnLeft);
+  stack->TopHeight = std::max(0, height);
+  stack->Place();
+}
+
+void TFmMain::LoadFile(const std::string& path) {
+  FileName = path;
+  const std::optional<std::string> bytes = ReadRegularFile(path, MaxDocumentSize);
+  if (!bytes) {
+    FileName = Unset;
+    User().ShowMessage(std::string(Const::MsgFileNotFound) + path);
+  } else {
+    const std::string text = UniformLineEnds(*bytes);
+    const TTextEncoding encoding = EncodingOf(text);
+    const QString shown = ToPane(text, encoding);
+    Encoding = encoding;
+    if (shown != MeEdit->document()->toRawText().replace(QChar(0x2029), u'\n'))
+      MeEdit->setPlainText(shown);
+  }
+  ClearModified();
+}
+
+void TFmMain::ClearAll() {
+  Clearing = true;
+  MeRoute->clear();
+  MeEdit->clear();
+  Clearing = false;
+  Encoding = TTextEncoding::Utf8;
+  RouteEncoding = TTextEncoding::Utf8;
+  FileName = Unset;
+  ClearModified();
+}
+
+void TFmMain::FocusEditor() { MeEdit->setFocus(Qt::OtherFocusReason); }
+
+void TFmMain::MarkModified() {
+  Modified = true;
+  SetRouteGrey(true);
+}
+
+void TFmMain::ClearModified() { Modified = false; }
+
+void TFmMain::MeEditChange() {
+  if (!Clearing) MarkModified();
+}
+
+bool TFmMain::RouteGrey() const { return Grey; }
+
+void TFmMain::SetRouteGrey(bool grey) {
+  Grey = grey;
+  QPalette palette = MeRoute->palette();
+  const QPalette system = QApplication::palette();
+  palette.setColor(QPalette::Text, grey ? system.color(QPalette::Disabled, QPalette::Text)
+                                        : system.color(QPalette::Active, QPalette::Text));
+  MeRoute->setPalette(palette);
+}
+
+std::string TFmMain::EditorText() const { return PaneBytes(*MeEdit, Encoding); }
+
+std::string TFmMain::RoutingText() const { return PaneBytes(*MeRoute, RouteEncoding); }
+
+void TFmMain::SetRoutingText(const std::string& bytes) {
+  RouteEncoding = EncodingOf(bytes);
+  SetPaneBytes(*MeRoute, bytes, RouteEncoding);
+}
+
+// The fallback fonts of Linux desktops are taller than the classic one, and the frame and scroll
+// bar of the style larger; the pane still grows to show a short routing whole.
+int TFmMain::RouteLineStep() const {
+  const QFontMetrics metrics = MeRoute->fontMetrics();
+  return std::max({RouteLineHeight, metrics.height(), metrics.lineSpacing()});
+}
+
+int TFmMain::RouteChrome() const {
+  const int margins = 2 * static_cast<int>(std::ceil(MeRoute->document()->documentMargin()));
+  const int chrome =
+      2 * MeRoute->frameWidth() + margins + MeRoute->horizontalScrollBar()->sizeHint().height();
+  return std::max(RouteFrame, chrome);
+}
+
+void TFmMain::FitRoutePane() {
+  int wanted = LineCount(RoutingText()) * RouteLineStep() + RouteChrome();
+  const int limit = OverallHeight() - RouteReserve;
+  if (wanted > limit) wanted = limit;
+  if (wanted > RouteHeight()) SetRouteHeight(wanted);
+}
+
+void TFmMain::FormResize() {
+  const int limit = OverallHeight() - RouteReserve;
+  if (limit < RouteHeight()) SetRouteHeight(limit);
+}
+
+void TFmMain::ShowAbout() {
+  const int result = Gui().ExecModal(*FmAbout);
+  Ignore(result);
+}
+
+void TFmMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+}
+
+void TFmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (Shown || event->spontaneous()) return;
+  Shown = true;
+  PlaceAtStart();
+  // The activation hook runs once, after the showing has finished.
+  QMetaObject::invokeMethod(this, &TFmMain::FormActivate, Qt::QueuedConnection);
+}
+
+// The overall size and the centred place, measured with the frame as far as it is known: the
+// window system may report the frame only once the window is shown, or even activated.
+void TFmMain::PlaceAtStart() {
+  SetOverallSize(StartWidth, StartHeight);
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(StartWidth / 2, StartHeight / 2));
+  }
+}
+
+bool TFmMain::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && !Activated) {
+    Activated = true;
+    if (frameGeometry().size() != QSize(StartWidth, StartHeight) &&
+        size() == QSize(StartWidth, StartHeight))
+      PlaceAtStart();  // the frame became known only now
+  }
+  return QMainWindow::event(event);
+}
+
+bool TFmMain::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+      IsHiddenShortcut(*static_cast<QKeyEvent*>(event)))
+    return true;
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Document commands ----
+
+bool TFmMain::AskSave() {
+  if (!Modified) return true;
+  switch (User().MessageDlg(Const::MsgAskSave, TMsgDlgType::Warning, mbYes | mbNo | mbCancel)) {
+    case TModalResult::Yes:
+      SaveFile();
+      return true;
+    case TModalResult::No:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TFmMain::NewFile() {
+  if (AskSave()) ClearAll();
+  FocusEditor();
+}
+
+void TFmMain::OpenFile() {
+  if (!AskSave()) return;
+  TFileDialogRequest request;
+  request.DialogKind = TFileDialogRequest::Kind::Open;
+  request.Title = Const::TitleOpenCfg;
+  request.Filter = Const::FilterCfg;
+  request.InitialDir = GlobalIni.CfgPath != Unset ? GlobalIni.CfgPath : GlobalIni.DoomDir;
+  const std::optional<std::string> chosen = User().PromptForFileName(request);
+  if (!chosen) return;
+  LoadFile(*chosen);
+  GlobalIni.CfgPath = FileName == Unset ? std::string() : FolderPart(FileName);
+  if (!GlobalIni.Save()) EditPreferences();
+}
+
+void TFmMain::SaveFile() {
+  if (FileName == Unset) {
+    SaveFileAs();
+    return;
+  }
+  if (WriteWholeFile(FileName, EditorText()))
+    ClearModified();
+  else
+    User().ShowMessage(std::string(Const::MsgCouldNotSave) + FileName);
+}
+
+void TFmMain::SaveFileAs() {
+  TFileDialogRequest request;
+  request.DialogKind = TFileDialogRequest::Kind::Save;
+  request.Title = Const::TitleSaveCfg;
+  request.Filter = Const::FilterCfg;
+  request.InitialDir = SaveDialogDir;
+  if (FileName != Unset)
+    request.FileName = FileName;
+  else
+    request.FileName = (GlobalIni.CfgPath != Unset ? GlobalIni.CfgPath : GlobalIni.DoomDir) +
+                       std::string(Const::NoName);
+  const std::optional<std::string> chosen = User().PromptForFileName(request);
+  if (!chosen) return;
+  FileName = *chosen;
+  GlobalIni.CfgPath = FolderPart(FileName);
+  if (!GlobalIni.Save()) EditPreferences();
+  SaveFile();
+}
+
+void TFmMain::FormCloseQuery(bool& canClose) {
+  canClose = AskSave();
+  if (canClose) Closing = true;
+}
+
+void TFmMain::closeEvent(QCloseEvent* event) {
+  if (Closing) {  // already allowed, from inside a command
+    event->accept();
+    return;
+  }
+  bool canClose = false;
+  FormCloseQuery(canClose);
+  event->setAccepted(canClose);
+}
+
+void TFmMain::RequestClose() {
+  if (!Closing) close();
+}
+
+// ---- Settings ----
+
+void TFmMain::FormActivate() {
+  const TValidation result = GlobalIni.Load();
+  if (result == TValidation::GiveUp)
+    RequestClose();
+  else if (result == TValidation::Correct)
+    EditPreferences();
+  FocusEditor();
+}
+
+void TFmMain::EditPreferences() {
+  FmProp->SetServerEdits(GlobalIni.DoomDir, GlobalIni.ServExe);
+  for (;;) {
+    if (Gui().ExecModal(*FmProp) == QDialog::Accepted) {
+      auto [dir, exe] = FmProp->GetServerEdits();
+      GlobalIni.DoomDir = std::move(dir);
+      GlobalIni.ServExe = std::move(exe);
+    }
+    const TValidation result = GlobalIni.Validate();
+    if (result == TValidation::Correct) continue;
+    if (result == TValidation::GiveUp) RequestClose();
+    break;
+  }
+  if (!GlobalIni.Save()) RequestClose();
+}
+
+// ---- Routing ----
+
+void TFmMain::Route() {
+  SetRoutingText(BuildRouting(EditorText(), FileName, GlobalIni.DoomDir));
+  SetRouteGrey(false);
+}
+
+// ---- Flags and launch ----
+
+void TFmMain::EditDmFlags(uint8_t kind) {
+  FmDmFlags->SetKind(kind);
+  const std::string text = EditorText();
+  FmDmFlags->StartEdit(text, PaneCaretOffset(*MeEdit, Encoding));
+  if (Gui().ExecModal(*FmDmFlags) != QDialog::Accepted) return;
+  const std::string result = FmDmFlags->ResultText();
+  if (result != text) SetPaneBytes(*MeEdit, result, Encoding, true);
+  SetPaneCaret(*MeEdit, FmDmFlags->CaretPos(), Encoding);
+}
+
+void TFmMain::SaveAndRun() {
+  if (Modified) SaveFileAs();
+  if (Modified || FileName == Unset) {
+    User().ShowMessage(Const::MsgSaveFirst);
+    return;
+  }
+  if (Closing) return;
+  FmRun->SetRunFileName(FileName);
+  const int result = Gui().ExecModal(*FmRun);
+  Ignore(result);
+}
+
+// ---- Menu handlers ----
+
+void TFmMain::MMNewClick() { NewFile(); }
+void TFmMain::MMOpenClick() { OpenFile(); }
+void TFmMain::MMSaveClick() { SaveFile(); }
+void TFmMain::MMSaveAsClick() { SaveFileAs(); }
+void TFmMain::MMPrefClick() { EditPreferences(); }
+void TFmMain::MMAboutClick() { ShowAbout(); }
+void TFmMain::MMQuitClick() { close(); }
+
+void TFmMain::MMRouteClick() {
+  Route();
+  FitRoutePane();
+}
+
+void TFmMain::MMDelCommentsClick() {
+  SetRoutingText(DeleteComments(RoutingText()));
+  FitRoutePane();
+}
+
+void TFmMain::MMDelDoubClick() {
+  SetRoutingText(DeleteDoubles(RoutingText()));
+  FitRoutePane();
+}
+
+void TFmMain::MMDelBothClick() {
+  Route();
+  SetRoutingText(DeleteDoubles(DeleteComments(RoutingText())));
+  FitRoutePane();
+}
+
+void TFmMain::MMDmFlagsClick() { EditDmFlags(1); }
+void TFmMain::MMDmFlags2Click() { EditDmFlags(2); }
+void TFmMain::MMRunClick() { SaveAndRun(); }

@@ -1,0 +1,126 @@
+// TFmMain: the main window with the routing pane above the editor pane, the menu, the
+// document state and the document, route, flags and run commands.
+#pragma once
+
+#include <QMainWindow>
+#include <cstdint>
+#include <string>
+
+#include "gui/UQtText.h"
+
+class QPlainTextEdit;
+class QWidget;
+
+class TFmMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Creates the window hidden (FormCreate); loads startFile into the editor when not empty.
+  explicit TFmMain(const std::string& startFile = {});
+
+  // What the window shows of its document: the file the editor text belongs to ("?" for
+  // none), unsaved changes, and whether a close has been allowed.
+  const std::string& DocumentName() const { return FileName; }
+  bool IsModified() const { return Modified; }
+  bool IsClosing() const { return Closing; }
+  // Editor and routing text as the core sees them (bytes, CR LF).
+  std::string EditorText() const;
+  std::string RoutingText() const;
+  TTextEncoding DocumentEncoding() const { return Encoding; }
+
+  // Height of the routing pane (PnTop); the window's height with its frame.
+  int RouteHeight() const;
+  int OverallHeight() const;
+  // FitRoutePane's pixels per routing line, and around the lines (frame, margins, scroll bar).
+  int RouteLineStep() const;
+  int RouteChrome() const;
+  // True while the routing pane shows the grey-text colour (its text is out of date).
+  bool RouteGrey() const;
+
+ private slots:
+  // File menu.
+  void MMNewClick();
+  void MMOpenClick();
+  void MMSaveClick();
+  void MMSaveAsClick();
+  void MMPrefClick();
+  void MMAboutClick();
+  void MMQuitClick();
+  // Route menu.
+  void MMRouteClick();
+  void MMDelCommentsClick();
+  void MMDelDoubClick();
+  void MMDelBothClick();
+  // Tools menu.
+  void MMDmFlagsClick();
+  void MMDmFlags2Click();
+  void MMRunClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  // The window: panes and menus, made once by the constructor.
+  void CreatePanes();
+  void CreateMenus();
+
+  // Window operations.
+  void InitWindow();
+  void LoadFile(const std::string& path);
+  void ClearAll();
+  void FocusEditor();
+  void MarkModified();
+  void ClearModified();
+  void FitRoutePane();
+  void ShowAbout();
+  void MeEditChange();
+  void FormResize();
+  void SetOverallSize(int width, int height);
+  void PlaceAtStart();
+  void SetRouteHeight(int height);
+  void SetRoutingText(const std::string& bytes);
+  void SetRouteGrey(bool grey);
+
+  // Document commands and their gate.
+  bool AskSave();
+  void NewFile();
+  void OpenFile();
+  void SaveFile();
+  void SaveFileAs();
+  void FormCloseQuery(bool& canClose);
+  // Asks the window to close, once; the close runs FormCloseQuery.
+  void RequestClose();
+
+  // Settings, routing, flags and launch.
+  void FormActivate();
+  void EditPreferences();
+  void Route();
+  void EditDmFlags(uint8_t kind);
+  void SaveAndRun();
+
+  QWidget* PnLeft = nullptr;
+  QWidget* PnTop = nullptr;
+  QWidget* Splitter = nullptr;
+  QWidget* PnBottom = nullptr;
+  QPlainTextEdit* MeRoute = nullptr;
+  QPlainTextEdit* MeEdit = nullptr;
+
+  // The document: the file the editor text belongs to ("?" for none) and unsaved changes.
+  std::string FileName = "?";
+  bool Modified = false;
+  // True once a close request has been allowed; no command opens a window after that.
+  bool Closing = false;
+
+  TTextEncoding Encoding = TTextEncoding::Utf8;       // of the editor text
+  TTextEncoding RouteEncoding = TTextEncoding::Utf8;  // of the routing pane's text
+  std::string SaveDialogDir;                          // where Save as starts: AppDir
+  bool Grey = true;
+  bool Shown = false;
+  bool Activated = false;
+  bool Clearing = false;  // ClearAll empties the panes without a change event
+};
+
+extern TFmMain* FmMain;

@@ -1,0 +1,69 @@
+// TFmRun: the modal dialog that starts the server on the saved configuration with the
+// remembered PWADs and arguments the user ticks and the additional arguments typed.
+#pragma once
+
+#include <QDialog>
+#include <QSize>
+#include <string>
+
+#include "core/run/URunParams.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QWidget;
+
+class TFmRun : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFmRun(QWidget* parent = nullptr);
+
+  // The configuration file to run (bytes as the document holds them).
+  void SetRunFileName(const std::string& fileName);
+
+  // On a showing whose Additional Arguments begin with the line "//reset": empties them,
+  // sizes the window 600 x 400 and fills both lists from the settings, file order, unchecked.
+  void ResetIfMarked();
+  // The choices as they stand, and the start of the server on them (with its message).
+  TRunChoices Choices() const;
+  void RunServer();
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void FormActivate();
+  void FormResize();
+  // The window's size with its frame.
+  void SetOuterSize(int width, int height);
+  // The outer sizes again once the window system has told the frame (at the latest on the
+  // first activation): the smallest size, and the size of a reset at this showing.
+  void ApplyOuterSizes();
+  // Centred on the screen, frame included.
+  void Centre();
+  void BtRunServerClick();
+  void BtnCancelClick();
+
+  QWidget* PnU = nullptr;
+  QWidget* PnUL = nullptr;
+  QWidget* PnUR = nullptr;
+  QPushButton* BtRunServer = nullptr;
+  QPushButton* BtnCancel = nullptr;
+  QLineEdit* MeRunFileName = nullptr;
+  QLabel* LbAddArgs = nullptr;
+  QPlainTextEdit* MeAddArgs = nullptr;
+  QSplitter* Splitter = nullptr;
+  QWidget* PnL = nullptr;
+  QListWidget* CLPWads = nullptr;
+  QWidget* PnR = nullptr;
+  QListWidget* CLArgs = nullptr;
+  std::string RunFileName;
+  QSize PendingOuterSize;  // set by a reset until the frame is known
+};
+
+extern TFmRun* FmRun;

@@ -1,0 +1,236 @@
+// vostrel-cli: its commands called in-process through RunCli, and the real program as a shell
+// runs it for its exit status and its streams.
+#include "cli/UCli.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include "core/settings/UIni.h"
+#include "core/text/UConst.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct TRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string Quoted(const std::string& arg) {
+  std::string quoted = "'";
+  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  // Settings are read from a folder of the test's own, never from beside the test program.
+  void SetUp() override {
+    GlobalIni = ClassIni();
+    GlobalIni.SetFolder(Ini.Dir());
+  }
+  void TearDown() override { GlobalIni = ClassIni(); }
+
+  // The command in-process, as the program's main runs it.
+  static TRun Run(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    TRun run;
+    run.Status = RunCli(args, out, err);
+    run.Out = out.str();
+    run.Err = err.str();
+    return run;
+  }
+
+  // The real program, through a shell.
+  TRun RunProcess(const std::vector<std::string>& args, const std::string& exe = VOSTREL_CLI) {
+    std::string command = Quoted(exe);
+    for (const std::string& arg : args) command += " " + Quoted(arg);
+    command += " >" + Quoted(Out.Path("out")) + " 2>" + Quoted(Out.Path("err"));
+    TRun run;
+    const int raw = std::system(command.c_str());
+#ifdef _WIN32
+    run.Status = raw;
+#else
+    run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+    run.Out = TTempDir::Read(Out.Path("out"));
+    run.Err = TTempDir::Read(Out.Path("err"));
+    return run;
+  }
+
+  // The filters' example: a configuration that includes maps.cfg by a relative path.
+  void WriteExample(const TTempDir& dir) const {
+    dir.Write("server.cfg",
+              "// defaults\nsv_hostname \"Old\"\nmaxplayers 8\nexec maps.cfg\n"
+              "sv_hostname \"My Server\"\n// end\n");
+    dir.Write("maps.cfg", "// maps\r\nmaxplayers 16\r\nmap map01\r\n");
+  }
+
+  TTempDir Doom;
+  TTempDir Out;
+  TTempDir Ini;  // the folder of vsl.ini
+};
+
+TEST_F(CliTest, Route_printsEachLineWithNewlineAndResolvesAgainstDoomDir) {
+  WriteExample(Doom);
+  Doom.Write("server.cfg", TTempDir::Read(Doom.Path("server.cfg")) + "exec missing.cfg");
+  std::string dir = Doom.Dir();
+  dir.pop_back();  // the separator is added when DIR ends without one
+
+  const TRun run = Run({"route", Doom.Path("server.cfg"), "--doomdir", dir});
+
+  EXPECT_EQ(run.Out, "[" + Doom.Path("server.cfg") + "]\n// defaults\nsv_hostname \"Old\"\n" +
+                         "maxplayers 8\n  [" + Doom.Path("maps.cfg") + "]\n  // maps\n" +
+                         "  maxplayers 16\n  map map01\nsv_hostname \"My Server\"\n// end\n" +
+                         "  [" + Doom.Path("missing.cfg") + "]\n  [ERROR: File not found! - " +
+                         Doom.Path("missing.cfg") + "]\n");
+  EXPECT_EQ(run.Status, 1) << "an error line was written";
+  EXPECT_EQ(run.Err, "");
+}
+
+TEST_F(CliTest, Effective_routesThenDropsCommentsAndOverriddenCommands) {
+  WriteExample(Doom);
+  const TRun run = Run({"effective", "--doomdir=" + Doom.Dir(), Doom.Path("server.cfg")});
+  EXPECT_EQ(run.Out, "[" + Doom.Path("server.cfg") + "]\n  [" + Doom.Path("maps.cfg") +
+                         "]\n  maxplayers 16\n  map map01\nsv_hostname \"My Server\"\n");
+  EXPECT_EQ(run.Status, 0);
+}
+
+TEST_F(CliTest, Route_withoutDoomDir_usesTheSettingsDoomDirElseTheFilesFolder) {
+  WriteExample(Doom);
+  TTempDir elsewhere;
+  elsewhere.Write("maps.cfg", "from_ini 1\n");
+
+  const std::string fromFolder = Run({"route", Doom.Path("server.cfg")}).Out;
+  EXPECT_NE(fromFolder.find("  [" + Doom.Path("maps.cfg") + "]\n  // maps\n"), std::string::npos)
+      << fromFolder;
+
+  Ini.Write("vsl.ini", "doomdir \"" + elsewhere.Dir() + "\"\r\nservexe \"zserv\"\r\n");
+  const TRun fromIni = Run({"route", Doom.Path("server.cfg")});
+  EXPECT_NE(fromIni.Out.find("  [" + elsewhere.Path("maps.cfg") + "]\n  from_ini 1\n"),
+            std::string::npos)
+      << fromIni.Out;
+  EXPECT_EQ(fromIni.Status, 0);
+  EXPECT_EQ(fromIni.Err, "") << "reading vsl.ini asks nothing";
+}
+
+// The program looks for vsl.ini beside itself, as the editor does.
+TEST_F(CliTest, Program_readsTheVslIniBesideItself) {
+  WriteExample(Doom);
+  TTempDir bin;
+  TTempDir elsewhere;
+  elsewhere.Write("maps.cfg", "from_ini 1\n");
+  const std::string exe = bin.Path("vostrel-cli");
+  std::filesystem::copy_file(VOSTREL_CLI, exe);
+  bin.Write("vsl.ini", "doomdir \"" + elsewhere.Dir() + "\"\r\nservexe \"zserv\"\r\n");
+  const TRun fromIni = RunProcess({"route", Doom.Path("server.cfg")}, exe);
+  EXPECT_NE(fromIni.Out.find("  [" + elsewhere.Path("maps.cfg") + "]\n  from_ini 1\n"),
+            std::string::npos)
+      << fromIni.Out;
+  EXPECT_EQ(fromIni.Status, 0);
+}
+
+TEST_F(CliTest, Route_topHeaderNamesTheFileAsGiven_andItsLineEndsAreMadeUniform) {
+  Doom.Write("top.cfg", "a 1\rb 2\n\nc 3");
+  const TRun run = Run({"route", Doom.Path("./top.cfg")});
+  EXPECT_EQ(run.Out, "[" + Doom.Path("./top.cfg") + "]\na 1\nb 2\nc 3\n");
+  EXPECT_EQ(run.Status, 0);
+}
+
+// The real program: what a shell sees of each kind of call.
+TEST_F(CliTest, ExitStatusAndStreams_forEachKindOfCall) {
+  Doom.Write("loop.cfg", "exec loop.cfg");
+  Doom.Write("ok.cfg", "x 1");
+  const std::string usage(Const::CliUsage);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // "*" when only the status and the error stream matter
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"--version"}, 0, "Vostrel V1.2\n", ""},
+      {{"--help"}, 0, usage, ""},
+      {{}, 2, "", usage},
+      {{"frobnicate"}, 2, "", usage},
+      {{"--verbose"}, 2, "", usage},
+      {{"route"}, 2, "", usage},
+      {{"route", Doom.Path("ok.cfg"), "--frob"}, 2, "", usage},
+      {{"route", Doom.Path("ok.cfg"), Doom.Path("ok.cfg")}, 2, "", usage},
+      {{"route", Doom.Path("ok.cfg"), "--doomdir"}, 2, "", usage},
+      {{"effective", "no such.cfg"}, 2, "", "ERROR: File not found! - no such.cfg\n"},
+      {{"route", Doom.Dir()}, 2, "", "ERROR: File not found! - " + Doom.Dir() + "\n"},
+      {{"route", Doom.Path("ok.cfg")}, 0, "[" + Doom.Path("ok.cfg") + "]\nx 1\n", ""},
+      {{"effective", Doom.Path("loop.cfg"), "--doomdir", Doom.Dir()}, 1, "*", ""},
+  };
+  for (const Case& c : cases) {
+    const TRun run = RunProcess(c.args);
+    std::string call;
+    for (const std::string& arg : c.args) call += arg + " ";
+    EXPECT_EQ(run.Status, c.status) << call;
+    if (c.out != "*") {
+      EXPECT_EQ(run.Out, c.out) << call;
+    }
+    EXPECT_EQ(run.Err, c.err) << call;
+  }
+}
+
+TEST_F(CliTest, Flags_printNumberCheckedLabelsAndBitsAboveTheTable) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"dmflags", "278564"},
+       0,
+       "278564\n            [4]  Weapons stay (DM)\n          [32]  - Not defined -\n"
+       "    [16384]  Items respawn\nother bits: 262144\n"},
+      {{"dmflags", "0"}, 0, "0\n"},
+      {{"dmflags", "x1,3 "},
+       0,
+       "13\n            [1]  No healt items (DM)\n"
+       "            [4]  Weapons stay (DM)\n            [8]  Falling damage (old)\n"},
+      // Only the first 9 characters count, as in the dialog's edit box.
+      {{"dmflags2", "0000000041234"}, 0, "4\n            [4]  Spawn where died (DM)\n"},
+      {{"dmflags2", "2049"}, 0, "2049\n            [1]  (Not defined)\nother bits: 2048\n"},
+      {{"dmflags", "-5"},
+       0,
+       "5\n            [1]  No healt items (DM)\n            [4]  Weapons stay (DM)\n"},
+      {{"dmflags"}, 2, ""},
+      {{"dmflags", "--bogus"}, 2, ""},
+      {{"dmflags2", "1", "2"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    const TRun run = Run(c.args);
+    EXPECT_EQ(run.Status, c.status) << c.args.size() << " args, " << c.args[0];
+    EXPECT_EQ(run.Out, c.out) << c.args[0];
+    EXPECT_EQ(run.Err.empty(), c.status == 0);
+  }
+}
+
+#ifndef _WIN32
+TEST_F(CliTest, AnOutputThatCannotBeWrittenIsAnError) {
+  Doom.Write("ok.cfg", "x 1");
+  for (const std::string& call : {std::string(" --help"), std::string(" dmflags 5"),
+                                  " route " + Quoted(Doom.Path("ok.cfg"))}) {
+    const std::string command =
+        Quoted(VOSTREL_CLI) + call + " >/dev/full 2>" + Quoted(Out.Path("err"));
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << call;
+    EXPECT_EQ(TTempDir::Read(Out.Path("err")), "ERROR: Could not write the output!\n") << call;
+  }
+}
+#endif
+
+}  // namespace
