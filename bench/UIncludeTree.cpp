@@ -34,9 +34,11 @@ std::string ContentLine(int file, int j) {
   }
 }
 
-}  // namespace
-
-std::string WriteIncludeTree(const std::string& dir, const TTreeShape& shape) {
+// Writes the files of a tree; include(k) is the line that pulls in file k, extension the
+// files' own.
+template <typename Include>
+void WriteFiles(const std::string& dir, const TTreeShape& shape, const std::string& extension,
+                Include include) {
   const std::string end = shape.CrLf ? "\r\n" : "\n";
   const int fanOut = std::max(1, shape.FanOut);
   for (int i = 0; i < shape.Files; ++i) {
@@ -46,11 +48,21 @@ std::string WriteIncludeTree(const std::string& dir, const TTreeShape& shape) {
     const int every = std::max(1, shape.LinesPerFile / fanOut);
     for (int j = 0; j < shape.LinesPerFile; ++j) {
       text += ContentLine(i, j) + end;
-      if ((j + 1) % every == 0 && child <= lastChild)
-        text += "exec f" + std::to_string(child++) + ".cfg" + end;
+      if ((j + 1) % every == 0 && child <= lastChild) text += include(child++) + end;
     }
-    for (; child <= lastChild; ++child) text += "exec f" + std::to_string(child) + ".cfg" + end;
-    std::ofstream(dir + "f" + std::to_string(i) + ".cfg", std::ios::binary) << text;
+    for (; child <= lastChild; ++child) text += include(child) + end;
+    std::ofstream(dir + "f" + std::to_string(i) + extension, std::ios::binary) << text;
   }
+}
+
+}  // namespace
+
+std::string WriteIncludeTree(const std::string& dir, const TTreeShape& shape) {
+  WriteFiles(dir, shape, ".cfg", [](int k) { return "exec f" + std::to_string(k) + ".cfg"; });
   return "// benchmark tree\r\nexec f0.cfg\r\n";
+}
+
+std::string WriteCTwin(const std::string& dir, const TTreeShape& shape) {
+  WriteFiles(dir, shape, ".h", [](int k) { return "#include \"f" + std::to_string(k) + ".h\""; });
+  return "// benchmark tree\n#include \"f0.h\"\n";
 }

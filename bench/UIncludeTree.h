@@ -16,3 +16,7 @@ TTreeShape ShapeForRoutingLines(int lines, bool crLf = true);
 // Writes the tree into dir (which must end with a separator and exist) and returns the text
 // of a configuration that executes its root by a relative path.
 std::string WriteIncludeTree(const std::string& dir, const TTreeShape& shape);
+
+// The same tree as C headers f0.h to f<Files-1>.h, each "exec fK.cfg" an #include "fK.h", for
+// timing the C preprocessor on the same work; returns the text of a file that includes f0.h.
+std::string WriteCTwin(const std::string& dir, const TTreeShape& shape);

@@ -1,4 +1,5 @@
-// vostrel-gentree DIR FILES FANOUT LINES [crlf|lf]: writes an include tree and top.cfg to DIR.
+// vostrel-gentree DIR FILES FANOUT LINES [crlf|lf]: writes an include tree and top.cfg to DIR,
+// and its C twin (f*.h and top.h) for timing the C preprocessor on the same work.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
   shape.LinesPerFile = std::atoi(argv[4]);
   shape.CrLf = argc < 6 || std::string(argv[5]) != "lf";
   std::ofstream(dir + "top.cfg", std::ios::binary) << WriteIncludeTree(dir, shape);
+  std::ofstream(dir + "top.h", std::ios::binary) << WriteCTwin(dir, shape);
   return 0;
 }
