@@ -1,0 +1,158 @@
+// The editor's own figures, measured inside the program as vostrel-bench-minimal measures a bare
+// QPlainTextEdit: the first painted window, a Route command from the key to the painted pane,
+// and opening and saving a configuration. It builds the windows as the editor's main does, over
+// a scripted seam and settings in a folder of its own.
+//
+// Usage: vostrel-bench-editor start DIR
+//        vostrel-bench-editor both|route|comments|doubles DIR FILE.cfg
+//        vostrel-bench-editor open-save DIR FILE OUT
+// DIR holds vsl.ini (written here) and is the DOOM directory. A timed command prints its ms and
+// the longest time the event loop went without turning, in ms.
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "bench/gui/UPaintWatch.h"
+#include "core/settings/UIni.h"
+#include "gui/UFmAbout.h"
+#include "gui/UFmDmFlags.h"
+#include "gui/UFmMain.h"
+#include "gui/UFmProp.h"
+#include "gui/UFmRun.h"
+#include "gui/UGuiUser.h"
+#include "gui/UQtUser.h"
+
+namespace {
+
+// Answers file dialogs from a list and every question with its default; shows nothing.
+class TBenchUser : public TGuiUser {
+ public:
+  void ShowMessage(std::string_view text) override {
+    std::fprintf(stderr, "message: %.*s\n", static_cast<int>(text.size()), text.data());
+  }
+  TModalResult MessageDlg(std::string_view text, TMsgDlgType, unsigned buttons) override {
+    ShowMessage(text);
+    return DefaultAnswer(buttons);
+  }
+  std::optional<std::string> PromptForFileName(const TFileDialogRequest&) override {
+    if (Files.empty()) return std::nullopt;
+    std::string file = Files.front();
+    Files.pop_front();
+    return file;
+  }
+  int ExecModal(QDialog&) override { return 0; }
+
+  std::deque<std::string> Files;
+};
+
+// The longest gap between two turns of the event loop while it runs.
+class TGapWatch {
+ public:
+  TGapWatch() {
+    QObject::connect(&Ticker, &QTimer::timeout,
+                     [this] { Longest = std::max(Longest, Since.restart()); });
+    Ticker.start(5);
+    Reset();
+  }
+  // Counts from now on only.
+  void Reset() {
+    Longest = 0;
+    Since.start();
+  }
+  qint64 Longest = 0;
+
+ private:
+  QTimer Ticker;
+  QElapsedTimer Since;
+};
+
+void Trigger(TFmMain& main, const char* name) { main.findChild<QAction*>(name)->trigger(); }
+
+// Runs the event loop until the routing pane holds text and has been painted with it.
+void AwaitRouting(TFmMain& main, TPaintWatch& watch) {
+  QElapsedTimer bound;
+  bound.start();
+  while (main.RoutingText().empty() && bound.elapsed() < 120000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  watch.AwaitPaint();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  InitApplication();
+  TBenchUser user;
+  SetGui(&user);
+  const QStringList args = app.arguments().mid(1);
+  if (args.size() < 2) return 2;
+  const std::string mode = args[0].toStdString();
+  std::string dir = args[1].toStdString();
+  if (dir.back() != '/') dir += '/';
+  std::ofstream(dir + "zserv") << "#!/bin/sh\n";
+  std::ofstream(dir + "vsl.ini") << "doomdir \"" << dir << "\"\r\nservexe \"zserv\"\r\n";
+  GlobalIni.SetFolder(dir);
+
+  const std::string startFile =
+      (mode != "start" && mode != "open-save" && args.size() > 2) ? args[2].toStdString() : "";
+  TFmMain fmMain(startFile);
+  FmMain = &fmMain;
+  TFmDmFlags fmDmFlags;
+  FmDmFlags = &fmDmFlags;
+  TFmAbout fmAbout;
+  FmAbout = &fmAbout;
+  TFmProp fmProp;
+  FmProp = &fmProp;
+  TFmRun fmRun;
+  FmRun = &fmRun;
+  auto* editor = fmMain.findChild<QPlainTextEdit*>("MeEdit");
+  auto* routing = fmMain.findChild<QPlainTextEdit*>("MeRoute");
+  TPaintWatch editorPaint(editor->viewport());
+  TPaintWatch routingPaint(routing->viewport());
+  fmMain.show();
+  editorPaint.AwaitPaint();
+  if (mode == "start") return 0;
+
+  QElapsedTimer timer;
+  TGapWatch gaps;
+  if (mode == "open-save" && args.size() == 4) {
+    user.Files = {args[2].toStdString(), args[3].toStdString()};
+    timer.start();
+    Trigger(fmMain, "MMOpen");
+    editorPaint.AwaitPaint();
+    Trigger(fmMain, "MMSaveAs");
+  } else if (mode == "both") {
+    timer.start();
+    Trigger(fmMain, "MMDelBoth");
+    AwaitRouting(fmMain, routingPaint);
+  } else if (mode == "route") {
+    timer.start();
+    Trigger(fmMain, "MMRoute");
+    AwaitRouting(fmMain, routingPaint);
+  } else if (mode == "comments" || mode == "doubles") {
+    Trigger(fmMain, "MMRoute");
+    AwaitRouting(fmMain, routingPaint);
+    const std::string before = fmMain.RoutingText();
+    gaps.Reset();
+    timer.start();
+    Trigger(fmMain, mode == "comments" ? "MMDelComments" : "MMDelDoub");
+    QElapsedTimer bound;
+    bound.start();
+    while (fmMain.RoutingText() == before && bound.elapsed() < 120000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    routingPaint.AwaitPaint();
+  } else {
+    return 2;
+  }
+  std::printf("%.1f %lld\n", static_cast<double>(timer.nsecsElapsed()) / 1e6,
+              static_cast<long long>(gaps.Longest));
+  SetGui(nullptr);
+  return 0;
+}

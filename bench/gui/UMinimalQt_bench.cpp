@@ -1,0 +1,66 @@
+// The least a Qt 6 Widgets program does for what the editor's figures measure: a window with a
+// QPlainTextEdit that is shown, filled with a text, or loaded from and saved to a file. The
+// editor's own figures (vostrel-bench-editor) are held against these.
+//
+// Usage: vostrel-bench-minimal start            exits at the first painted window
+//        vostrel-bench-minimal fill FILE        prints the ms from setPlainText to the paint
+//        vostrel-bench-minimal open-save FILE OUT   prints the ms to load, show and save
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QStringDecoder>
+#include <cstdio>
+
+#include "bench/gui/UPaintWatch.h"
+
+namespace {
+
+// The text of a file as a pane holds it: UTF-8, one LF a line break.
+QString ReadText(const QString& name) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QByteArray bytes = file.readAll();
+  bytes.replace("\r\n", "\n");
+  return QString::fromUtf8(bytes);
+}
+
+bool WriteText(const QString& name, const QString& text) {
+  QByteArray bytes = text.toUtf8();
+  bytes.replace("\n", "\r\n");
+  QFile file(name);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  if (args.isEmpty()) return 2;
+  QPlainTextEdit pane;
+  pane.setLineWrapMode(QPlainTextEdit::NoWrap);
+  pane.resize(700, 500);
+  TPaintWatch watch(pane.viewport());
+  pane.show();
+  watch.AwaitPaint();
+  if (args[0] == "start") return 0;
+
+  QElapsedTimer timer;
+  if (args[0] == "fill" && args.size() == 2) {
+    const QString text = ReadText(args[1]);
+    timer.start();
+    pane.setPlainText(text);
+    watch.AwaitPaint();
+  } else if (args[0] == "open-save" && args.size() == 3) {
+    timer.start();
+    pane.setPlainText(ReadText(args[1]));
+    watch.AwaitPaint();
+    if (!WriteText(args[2], pane.toPlainText())) return 1;
+  } else {
+    return 2;
+  }
+  std::printf("%.1f\n", static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  return 0;
+}
