@@ -63,7 +63,7 @@ TFmDmFlags::TFmDmFlags(QWidget* parent) : QDialog(parent) {
   EdFlags = new QLineEdit(Pn);
   EdFlags->setObjectName("EdFlags");
   EdFlags->setGeometry(304, 8, 97, 21);
-  EdFlags->setMaxLength(9);
+  EdFlags->setMaxLength(10);
   EdFlags->setText("0");
   EdFlags->installEventFilter(this);
   // Changes made without a key or a mouse release in the box (the context menu's paste or
@@ -81,8 +81,10 @@ void TFmDmFlags::SetKind(uint8_t kind) {
   ::SetKind(Flags, kind);
   setWindowTitle(Qs(KindCaption(Flags)));
   FlagList->clear();
-  for (const std::string_view label : FlagLabels(Flags.FlagKind)) {
-    auto* item = new QListWidgetItem(Qs(label), FlagList);
+  const auto labels = FlagLabels(Flags.FlagKind);
+  for (size_t i = 0; i < labels.size(); ++i) {
+    auto* item = new QListWidgetItem(Qs(labels[i]), FlagList);
+    item->setToolTip(Qs(FlagVariableOf(Flags.FlagKind, i)));
     // The list never flips a box by itself (the item is not user-checkable); every click and
     // the space bar go through FlagListClick, which flips exactly one flag.
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);

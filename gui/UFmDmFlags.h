@@ -1,5 +1,5 @@
-// TFmDmFlags: the modal dialog of check boxes for the dmflags and dmflags2 bit masks; it binds
-// its widgets to a TDmFlagsState and leaves every rule to the core.
+// TFmDmFlags: the modal dialog of check boxes for the dmflags, dmflags2 and dmflags3 bit masks;
+// it binds its widgets to a TDmFlagsState and leaves every rule to the core.
 #pragma once
 
 #include <QDialog>
@@ -18,7 +18,7 @@ class TFmDmFlags : public QDialog {
  public:
   explicit TFmDmFlags(QWidget* parent = nullptr);
 
-  // Selects the mask (1 dmflags, 2 dmflags2): rebuilds the list and the caption.
+  // Selects the mask (1 dmflags, 2 dmflags2, 3 dmflags3): rebuilds the list and the caption.
   void SetKind(uint8_t kind);
   // Takes the editor text (bytes, CR LF) and the caret offset, and prepares the dialog.
   void StartEdit(const std::string& text, int32_t caret);

@@ -2,18 +2,18 @@
 #include "core/dmflags/UDmFlagsEdit.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "core/dmflags/UDmFlagsTables.h"
 #include "core/text/UConst.h"
-#include "core/text/UCustomString.h"
 #include "core/text/UParse.h"
+#include "core/text/UServerFacts.h"
 
 namespace {
 
-// The edit box holds at most 9 characters, so a value read never has more than 9 digits.
-constexpr size_t BoxLength = 9;
-constexpr uint32_t MaxShown = 999'999'999;
+// The edit box holds 10 characters, so that every value of 31 bits fits; the server's flags
+// words hold no more, so a larger number is clamped to the largest of them.
+constexpr size_t BoxLength = 10;
+constexpr uint64_t MaxFlags = 2'147'483'647;
 
 uint32_t ItemCount(const TDmFlagsState& state) {
   return static_cast<uint32_t>(state.Checks.size());
@@ -21,16 +21,15 @@ uint32_t ItemCount(const TDmFlagsState& state) {
 
 uint32_t LowMask(const TDmFlagsState& state) { return (uint32_t{1} << ItemCount(state)) - 1; }
 
-// The decimal value of the digits of the text, skipping every other character.
+// The decimal value of the digits of the text, skipping every other character, clamped to
+// MaxFlags.
 uint32_t DigitValue(std::string_view text) {
-  uint32_t v = 0;
-  size_t digits = 0;
+  uint64_t v = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') continue;
-    if (digits++ == BoxLength) break;
-    v = v * 10 + static_cast<uint32_t>(c - '0');
+    v = std::min(v * 10 + static_cast<uint64_t>(c - '0'), MaxFlags);
   }
-  return v;
+  return static_cast<uint32_t>(v);
 }
 
 bool ValidItem(const TDmFlagsState& state, int selected) {
@@ -41,12 +40,8 @@ void Flip(TDmFlagsState& state, int selected) {
   if (ValidItem(state, selected)) state.Checks[selected] = !state.Checks[selected];
 }
 
-std::string_view CommandWordCompared(const TDmFlagsState& state) {
-  return state.FlagKind == 1 ? "DMFLAGS" : "DMFLAGS2";
-}
-
 std::string_view CommandWordWritten(const TDmFlagsState& state) {
-  return state.FlagKind == 1 ? "dmflags" : "dmflags2";
+  return FlagsWordName(state.FlagKind);
 }
 
 // 0-based index where the line holding the caret starts. The walk back looks for the LF of
@@ -70,11 +65,9 @@ struct TFlagsLine {
 };
 
 TFlagsLine MatchFlagsLine(const TDmFlagsState& state, std::string_view line) {
-  const std::string_view command = CommandView(line);
-  const std::string_view wanted = CommandWordCompared(state);
-  if (UpperAZ(command) == wanted) return {true, false, ArgumentView(line)};
+  if (FlagsWordNamed(CommandView(line)) == state.FlagKind) return {true, false, ArgumentView(line)};
   const std::string_view name = SetNameView(line);
-  if (name.empty() || UpperAZ(name) != wanted) return {};
+  if (name.empty() || FlagsWordNamed(name) != state.FlagKind) return {};
   // The value: the line from the variable on, read as a line of its own.
   return {true, true, ArgumentView(line.substr(static_cast<size_t>(name.data() - line.data())))};
 }
@@ -82,13 +75,20 @@ TFlagsLine MatchFlagsLine(const TDmFlagsState& state, std::string_view line) {
 }  // namespace
 
 void SetKind(TDmFlagsState& state, uint8_t kind) {
-  state.FlagKind = kind == 1 ? 1 : 2;
+  state.FlagKind = FlagKindOf(kind);
   state.Checks.assign(FlagLabels(state.FlagKind).size(), false);
   state.HighBits = 0;
 }
 
 std::string_view KindCaption(const TDmFlagsState& state) {
-  return state.FlagKind == 1 ? Const::CaptionDmFlags : Const::CaptionDmFlags2;
+  switch (state.FlagKind) {
+    case 1:
+      return Const::CaptionDmFlags;
+    case 3:
+      return Const::CaptionDmFlags3;
+    default:
+      return Const::CaptionDmFlags2;
+  }
 }
 
 uint32_t ParseFlags(const TDmFlagsState& state) {
@@ -113,12 +113,7 @@ uint32_t ChecksToNumber(const TDmFlagsState& state) {
 }
 
 uint32_t ShownNumber(const TDmFlagsState& state) {
-  // Carried bits come from a value of at most 9 digits; only when the user then checks table
-  // bits can the sum pass 9 digits, and the highest carried bits give way so it fits the box.
-  uint32_t high = state.HighBits & ~LowMask(state);
-  while (high != 0 && ChecksToNumber(state) + high > MaxShown)
-    high &= ~(uint32_t{1} << (31 - std::countl_zero(high)));
-  return ChecksToNumber(state) + high;
+  return ChecksToNumber(state) | (state.HighBits & ~LowMask(state));
 }
 
 void ShowNumber(TDmFlagsState& state) {

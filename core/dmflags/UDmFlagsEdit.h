@@ -9,9 +9,9 @@
 
 // The state of one use of the DmFlags dialog.
 struct TDmFlagsState {
-  uint8_t FlagKind = 1;       // 1: dmflags (18 flags), 2: dmflags2 (11 flags)
+  uint8_t FlagKind = 1;       // 1: dmflags, 2: dmflags2 (31 flags each), 3: dmflags3 (4)
   std::vector<bool> Checks;   // one check box per label of the kind's table, item i = bit i
-  std::string EdFlags = "0";  // the edit box's text (at most 9 characters)
+  std::string EdFlags = "0";  // the edit box's text (at most 10 characters)
   // Bits at positions n (number of items) and above of the last value read: the table does
   // not show them, so they are carried into the number shown and written unchanged.
   uint32_t HighBits = 0;
@@ -20,13 +20,14 @@ struct TDmFlagsState {
   bool SetForm = false;  // the flags line found was written "set dmflags N"
 };
 
-// Selects the mask (1 dmflags, any other value dmflags2): the table's items, all unchecked.
+// Selects the mask (1 dmflags, 3 dmflags3, any other value dmflags2): the table's items, all
+// unchecked.
 void SetKind(TDmFlagsState& state, uint8_t kind);
-// The dialog caption of the state's kind ("DmFlags" or "DmFlags2").
+// The dialog caption of the state's kind ("DmFlags", "DmFlags2" or "DmFlags3").
 std::string_view KindCaption(const TDmFlagsState& state);
 
 // The edit box read as a mask of the table's n bits: the digits of the text in order (every
-// other character skipped, at most 9 digits), taken modulo 2^n.
+// other character skipped; a number above 2147483647 counts as that), taken modulo 2^n.
 uint32_t ParseFlags(const TDmFlagsState& state);
 // The bits of the edit box's value at positions n and above.
 uint32_t ParseHighBits(const TDmFlagsState& state);
@@ -64,5 +65,5 @@ struct TFlagsReading {
   std::vector<std::string_view> Checked;  // labels of the checked items, in table order
   uint32_t OtherBits = 0;                 // bits above the table, 0 when none
 };
-// kind 1 or 2; value: the argument text (only its first 9 characters count).
+// kind 1, 2 or 3; value: the argument text (only its first 10 characters count).
 TFlagsReading ReadFlagsValue(uint8_t kind, std::string_view value);

@@ -102,6 +102,7 @@ inline constexpr std::string_view CliOutputError = "ERROR: Could not write the o
 // DmFlags dialog.
 inline constexpr std::string_view CaptionDmFlags = "DmFlags";
 inline constexpr std::string_view CaptionDmFlags2 = "DmFlags2";
+inline constexpr std::string_view CaptionDmFlags3 = "DmFlags3";
 inline constexpr std::string_view FlagsOk = "OK";
 inline constexpr std::string_view FlagsCancel = "Cancel";
 

@@ -194,19 +194,21 @@ TEST_F(CliTest, Flags_printNumberCheckedLabelsAndBitsAboveTheTable) {
   const std::vector<Case> cases = {
       {{"dmflags", "278564"},
        0,
-       "278564\n            [4]  Weapons stay (DM)\n          [32]  - Not defined -\n"
-       "    [16384]  Items respawn\nother bits: 262144\n"},
+       "278564\n           [4]  Weapons stay (DM)\n          [32]  No exit kill\n"
+       "       [16384]  Items respawn\n      [262144]  Super powerups respawn\n"},
       {{"dmflags", "0"}, 0, "0\n"},
       {{"dmflags", "x1,3 "},
        0,
-       "13\n            [1]  No healt items (DM)\n"
-       "            [4]  Weapons stay (DM)\n            [8]  Falling damage (old)\n"},
-      // Only the first 9 characters count, as in the dialog's edit box.
-      {{"dmflags2", "0000000041234"}, 0, "4\n            [4]  Spawn where died (DM)\n"},
-      {{"dmflags2", "2049"}, 0, "2049\n            [1]  (Not defined)\nother bits: 2048\n"},
+       "13\n           [1]  No healt items (DM)\n"
+       "           [4]  Weapons stay (DM)\n           [8]  Falling damage (old)\n"},
+      // Only the first 10 characters count, as in the dialog's edit box.
+      {{"dmflags2", "0000000004123"}, 0, "4\n           [4]  Spawn where died (DM)\n"},
+      {{"dmflags2", "1073741825"},
+       0,
+       "1073741825\n           [1]  Missiles teleport\n  [1073741824]  Bright skins\n"},
       {{"dmflags", "-5"},
        0,
-       "5\n            [1]  No healt items (DM)\n            [4]  Weapons stay (DM)\n"},
+       "5\n           [1]  No healt items (DM)\n           [4]  Weapons stay (DM)\n"},
       {{"dmflags"}, 2, ""},
       {{"dmflags", "--bogus"}, 2, ""},
       {{"dmflags2", "1", "2"}, 2, ""},

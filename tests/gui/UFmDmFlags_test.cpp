@@ -76,24 +76,46 @@ TEST_F(FmDmFlagsTest, layoutAndKinds) {
   EXPECT_EQ(Button("BtnC").geometry(), QRect(112, 8, 97, 25));
   EXPECT_EQ(Button("BtnC").text(), "Cancel");
   EXPECT_EQ(Box().geometry(), QRect(304, 8, 97, 21));
-  EXPECT_EQ(Box().maxLength(), 9);
+  EXPECT_EQ(Box().maxLength(), 10) << "every 31-bit value fits";
   // Tab order: the list, OK, Cancel, the number.
   std::vector<QWidget*> order;
   for (QWidget* w = &List(); order.size() < 4; w = w->nextInFocusChain())
     if (w->focusPolicy() & Qt::TabFocus) order.push_back(w);
   EXPECT_EQ(order, (std::vector<QWidget*>{&List(), &Button("BtnOK"), &Button("BtnC"), &Box()}));
 
-  for (const uint8_t kind : {uint8_t{2}, uint8_t{1}}) {
-    Dialog.SetKind(kind);
-    EXPECT_EQ(Dialog.windowTitle(), kind == 1 ? "DmFlags" : "DmFlags2");
-    const auto labels = FlagLabels(kind);
-    ASSERT_EQ(List().count(), static_cast<int>(labels.size()));
-    for (int i = 0; i < List().count(); ++i)
+  const struct {
+    uint8_t Kind;
+    const char* Title;
+    int Items;
+    const char* FirstTip;
+    const char* LastTip;
+  } kinds[] = {
+      {2, "DmFlags2", 31, "sv_telemissiles", "sv_brightskins"},
+      {3, "DmFlags3", 4, "sv_instatele", "sv_noepisodereset"},
+      {1, "DmFlags", 31, "sv_nohealth", "sv_multikeybinds"},
+  };
+  for (const auto& k : kinds) {
+    Dialog.SetKind(k.Kind);
+    EXPECT_EQ(Dialog.windowTitle(), k.Title);
+    const auto labels = FlagLabels(k.Kind);
+    ASSERT_EQ(List().count(), k.Items);
+    for (int i = 0; i < List().count(); ++i) {
       EXPECT_EQ(List().item(i)->text().toStdString(), labels[static_cast<size_t>(i)]);
+      // Each item's tooltip names the server's variable of its bit.
+      EXPECT_EQ(List().item(i)->toolTip().toStdString(),
+                FlagVariableOf(k.Kind, static_cast<size_t>(i)));
+    }
+    EXPECT_EQ(List().item(0)->toolTip(), k.FirstTip);
+    EXPECT_EQ(List().item(k.Items - 1)->toolTip(), k.LastTip);
     EXPECT_TRUE(Checked().empty());
   }
-  // All items fit the list without scrolling.
-  EXPECT_LE(List().visualItemRect(List().item(17)).bottom(), List().viewport()->height());
+  // The 31 items scroll; the last one can be brought into view and clicked.
+  List().scrollToItem(List().item(30));
+  const QRect last = List().visualItemRect(List().item(30));
+  EXPECT_GE(last.top(), 0);
+  EXPECT_LE(last.bottom(), List().viewport()->height());
+  Click(OnLabel(30));
+  EXPECT_EQ(Box().text(), "1073741824");
 }
 
 TEST_F(FmDmFlagsTest, everyMouseClickFlipsOneFlagOnce) {
@@ -126,10 +148,17 @@ TEST_F(FmDmFlagsTest, typingSetsTheBoxesAndLeavesTheText) {
 
   Box().setFocus();
   Box().selectAll();
-  QTest::keyClicks(&Box(), "1234567890");
-  EXPECT_EQ(Box().text(), "123456789") << "at most 9 characters";
+  QTest::keyClicks(&Box(), "12345678901");
+  EXPECT_EQ(Box().text(), "1234567890") << "at most 10 characters";
+  EXPECT_EQ(Checked(), (std::vector<int>{1, 4, 6, 7, 9, 17, 18, 20, 23, 24, 27, 30}));
+  Box().selectAll();
+  QTest::keyClicks(&Box(), "9999999999");
+  EXPECT_EQ(Checked().size(), 31u) << "clamped to 2147483647";
+  EXPECT_EQ(Box().text(), "9999999999");
+  Click(OnLabel(0));
+  EXPECT_EQ(Box().text(), "2147483646");
   Box().setText("-5");  // no key or mouse release yet: the boxes wait
-  EXPECT_EQ(Checked(), (std::vector<int>{0, 2, 4, 8, 10, 11, 14, 15, 16, 17}));
+  EXPECT_EQ(Checked().size(), 30u);
   QTest::mouseClick(&Box(), Qt::LeftButton);
   EXPECT_EQ(Checked(), (std::vector<int>{0, 2}));
   EXPECT_EQ(Box().text(), "-5");
@@ -177,8 +206,8 @@ TEST_F(FmDmFlagsTest, okWritesTheChecksAndCancelRejects) {
   EXPECT_EQ(Dialog.CaretPos(), 10);
 
   // What was typed is normalised on OK; bits above the table are written back.
-  Dialog.SetKind(2);
-  Dialog.StartEdit("set dmflags2 2049", 3);
+  Dialog.SetKind(3);
+  Dialog.StartEdit("set dmflags3 2049", 3);
   EXPECT_EQ(Box().text(), "2049");
   EXPECT_EQ(Checked(), std::vector<int>{0});
   Box().setFocus();
@@ -189,7 +218,7 @@ TEST_F(FmDmFlagsTest, okWritesTheChecksAndCancelRejects) {
     return d.result();
   });
   ASSERT_EQ(gui.ExecModal(Dialog), QDialog::Accepted);
-  EXPECT_EQ(Dialog.ResultText(), "set dmflags2 2050");
+  EXPECT_EQ(Dialog.ResultText(), "set dmflags3 2050");
 
   Dialog.SetKind(1);
   Dialog.StartEdit("dmflags 5", 0);
