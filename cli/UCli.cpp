@@ -1,4 +1,5 @@
-// The subcommands of vostrel-cli on top of the core: route, effective, dmflags, dmflags2.
+// The subcommands of vostrel-cli on top of the core: route, effective, dmflags, dmflags2,
+// dmflags3.
 #include "cli/UCli.h"
 
 #include <optional>
@@ -9,6 +10,7 @@
 #include "core/settings/UIni.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
+#include "core/text/UServerFacts.h"
 #include "core/text/UTxtFile.h"
 
 namespace {
@@ -94,7 +96,8 @@ int RunRouting(const std::vector<std::string>& args, bool effective, std::ostrea
   return routing.ErrorWritten ? ExitRoutingError : ExitOk;
 }
 
-// dmflags / dmflags2 VALUE: the number OK would write, the checked labels, the other bits.
+// dmflags / dmflags2 / dmflags3 VALUE: the number OK would write, the checked labels, the
+// bits no label names.
 int RunFlags(const std::vector<std::string>& args, uint8_t kind, std::ostream& out,
              std::ostream& err) {
   // An option is no value ("-5" is: the dialog reads it as 5).
@@ -121,7 +124,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   if (command == "route" || command == "effective")
     return RunRouting(args, command == "effective", out, err);
-  if (command == "dmflags") return RunFlags(args, 1, out, err);
-  if (command == "dmflags2") return RunFlags(args, 2, out, err);
+  for (uint8_t word = 1; word <= 3; ++word)
+    if (command == FlagsWordName(word)) return RunFlags(args, word, out, err);
   return UsageError(err);
 }

@@ -163,6 +163,8 @@ void TFmMain::CreateMenus() {
       {"MMDmFlags", Const::MenuDmFlags, Qt::CTRL | Qt::Key_F, true, &TFmMain::MMDmFlagsClick},
       {"MMDmFlags2", Const::MenuDmFlags2, Qt::CTRL | Qt::ALT | Qt::Key_F, true,
        &TFmMain::MMDmFlags2Click},
+      {"MMDmFlags3", Const::MenuDmFlags3, Qt::CTRL | Qt::SHIFT | Qt::Key_F, true,
+       &TFmMain::MMDmFlags3Click},
       {"N5", {}, none, true, nullptr},
       {"MMChSyntax", Const::MenuChSyntax, Qt::CTRL | Qt::Key_Y, false, nullptr},
       {"MMRun", Const::MenuRun, Qt::Key_F12, true, &TFmMain::MMRunClick},
@@ -526,4 +528,5 @@ void TFmMain::MMDelBothClick() {
 
 void TFmMain::MMDmFlagsClick() { EditDmFlags(1); }
 void TFmMain::MMDmFlags2Click() { EditDmFlags(2); }
+void TFmMain::MMDmFlags3Click() { EditDmFlags(3); }
 void TFmMain::MMRunClick() { SaveAndRun(); }

@@ -53,6 +53,7 @@ class TFmMain : public QMainWindow {
   // Tools menu.
   void MMDmFlagsClick();
   void MMDmFlags2Click();
+  void MMDmFlags3Click();
   void MMRunClick();
 
  protected:

@@ -41,6 +41,7 @@ inline constexpr std::string_view MenuDelBoth = "Route && Delete &both";
 inline constexpr std::string_view MenuTools = "&Tools";
 inline constexpr std::string_view MenuDmFlags = "Edit / insert Dm&Flags...";
 inline constexpr std::string_view MenuDmFlags2 = "Edit / insert DmFlags&2...";
+inline constexpr std::string_view MenuDmFlags3 = "Edit / insert DmFlags&3...";
 inline constexpr std::string_view MenuChSyntax = "&Check Syntax";
 inline constexpr std::string_view MenuRun = "Save && &Run Current Server";
 inline constexpr std::string_view MenuWizard = "New with &Wizard...";
@@ -92,6 +93,7 @@ inline constexpr std::string_view CliUsage =
     "  effective FILE [--doomdir DIR]  print the routing without comments and overridden commands\n"
     "  dmflags VALUE                   print the dmflags number and the flags it sets\n"
     "  dmflags2 VALUE                  print the dmflags2 number and the flags it sets\n"
+    "  dmflags3 VALUE                  print the dmflags3 number and the flags it sets\n"
     "  --help                          print this text\n"
     "  --version                       print the version\n"
     "DIR is the DOOM directory against which relative exec paths are resolved; without it,\n"

@@ -206,12 +206,21 @@ TEST_F(CliTest, Flags_printNumberCheckedLabelsAndBitsAboveTheTable) {
       {{"dmflags2", "1073741825"},
        0,
        "1073741825\n           [1]  Missiles teleport\n  [1073741824]  Bright skins\n"},
+      // A number past 31 bits is the largest one: every bit of the word.
+      {{"dmflags3", "99999999999"},
+       0,
+       "2147483647\n  [1]  Instant teleport\n  [2]  No chase camera\n  [4]  Infinite items\n"
+       "  [8]  No episode reset\nother bits: 2147483632\n"},
+      {{"dmflags3", "18"}, 0, "18\n  [2]  No chase camera\nother bits: 16\n"},
       {{"dmflags", "-5"},
        0,
        "5\n           [1]  No healt items (DM)\n           [4]  Weapons stay (DM)\n"},
       {{"dmflags"}, 2, ""},
       {{"dmflags", "--bogus"}, 2, ""},
       {{"dmflags2", "1", "2"}, 2, ""},
+      {{"dmflags3"}, 2, ""},
+      {{"DMFLAGS3", "1"}, 2, ""},
+      {{"dmflags4", "1"}, 2, ""},
   };
   for (const Case& c : cases) {
     const TRun run = Run(c.args);

@@ -295,6 +295,25 @@ TEST_F(DmFlagsFlowTest, toolsCommandsCarryTheirShortcuts) {
   Open("", 0);
   EXPECT_EQ(Action("MMDmFlags").shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
   EXPECT_EQ(Action("MMDmFlags2").shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+  EXPECT_EQ(Action("MMDmFlags3").shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+}
+
+TEST_F(DmFlagsFlowTest, dmflags3CommandEditsItsLineAndCarriesBitsAboveItsTable) {
+  // dmflags3 18: bit 2 is "No chase camera", 16 is no bit of today's server and stays.
+  Open("dmflags 5\r\ndmflags3 18\r\nalpha 1", 13);
+  Answer({0, 1}, "BtnOK");
+  Action("MMDmFlags3").trigger();
+  EXPECT_EQ(Flags.windowTitle(), "DmFlags3");
+  EXPECT_EQ(Flags.State().Checks, (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(PaneText(), "dmflags 5\ndmflags3 17\nalpha 1");
+  EXPECT_EQ(PanePosition(), 11);
+
+  // On another line: a new dmflags3 line above it, from the boxes clicked.
+  SetPanePosition(0);
+  Answer({3}, "BtnOK");
+  Action("MMDmFlags3").trigger();
+  EXPECT_EQ(PaneText(), "dmflags3 8\ndmflags 5\ndmflags3 17\nalpha 1");
+  EXPECT_TRUE(Main->IsModified());
 }
 
 TEST_F(DmFlagsFlowTest, unchangedLineKeepsModifiedAndMovesTheCaret) {

@@ -102,6 +102,7 @@ TEST_F(FmMainTest, Menu_itemsCaptionsShortcutLabelsAndStates) {
       {"MMDelBoth", "Route && Delete &both", "Strg+B", true, true},
       {"MMDmFlags", "Edit / insert Dm&Flags...", "Strg+F", true, true},
       {"MMDmFlags2", "Edit / insert DmFlags&2...", "Strg+Alt+F", true, true},
+      {"MMDmFlags3", "Edit / insert DmFlags&3...", "Strg+Umsch+F", true, true},
       {"MMChSyntax", "&Check Syntax", "Strg+Y", false, false},
       {"MMRun", "Save && &Run Current Server", "F12", true, true},
       {"MMWizard", "New with &Wizard...", "Strg+W", false, false},
@@ -126,7 +127,7 @@ TEST_F(FmMainTest, Menu_itemsCaptionsShortcutLabelsAndStates) {
   };
   EXPECT_EQ(shown("MMFile"), "MMNew - MMOpen - MMSave MMSaveAs - MMPref - MMAbout - MMQuit");
   EXPECT_EQ(shown("Route1"), "MMRoute - MMDelComments MMDelDoub MMDelBoth");
-  EXPECT_EQ(shown("MMTools"), "MMDmFlags MMDmFlags2 - MMRun");
+  EXPECT_EQ(shown("MMTools"), "MMDmFlags MMDmFlags2 MMDmFlags3 - MMRun");
   QStringList menus;
   for (QAction* a : Main->menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus.join(' '), "&File &Route &Tools");
