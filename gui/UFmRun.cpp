@@ -1,22 +1,30 @@
-// The run dialog: the PWADs and the arguments beside each other above the buttons, the file
-// to run and the Additional Arguments. It collects the choices and hands them to the core.
+// The run dialog: the PWADs and the arguments beside each other, the command they give, and
+// below the buttons, the file to run and the Additional Arguments. It collects the choices,
+// hands them to the core and keeps the remembered lists in the settings.
 #include "gui/UFmRun.h"
 
+#include <QAbstractItemModel>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSplitter>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/run/UServerStart.h"
 #include "core/settings/UIni.h"
 #include "core/text/UConst.h"
+#include "core/text/UIgnore.h"
 #include "core/text/UUser.h"
 #include "gui/UQtText.h"
 
@@ -71,25 +79,71 @@ QListWidget* CaptionedList(QWidget* panel, std::string_view caption, const char*
   return list;
 }
 
+// A button that Enter elsewhere in the dialog does not press. It may shrink to its text, below
+// the style's usual width, so that two lists with their buttons fit the smallest window.
+QPushButton* Button(QWidget* parent, std::string_view text, const char* name) {
+  auto* button = new QPushButton(Qs(text), parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  QString shown = button->text();
+  shown.remove(u'&');
+  button->setMinimumWidth(button->fontMetrics().horizontalAdvance(shown) + 12);
+  return button;
+}
+
+// ---- The remembered lists ----
+// Each item shows its entry and holds the entry's bytes unchanged for the start and the
+// settings file; the user ticks, edits in place and drags the items.
+
+std::string EntryOf(const QListWidgetItem& item) {
+  return item.data(Qt::UserRole).toByteArray().toStdString();
+}
+
+void SetEntry(QListWidgetItem& item, const std::string& entry) {
+  item.setData(Qt::UserRole, QByteArray(entry.data(), static_cast<qsizetype>(entry.size())));
+  item.setText(PathToQt(entry));
+}
+
+void AddEntry(QListWidget& list, const std::string& entry, Qt::CheckState check) {
+  auto* item = new QListWidgetItem(&list);
+  SetEntry(*item, entry);
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+                 Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
+  item->setCheckState(check);
+}
+
 // Fills a check list from a settings list, oldest entry first (the file's order), each item
-// unchecked and holding its bytes unchanged for the start.
+// unchecked.
 void FillFrom(QListWidget& list, const ClassStrList& entries) {
+  const QSignalBlocker quiet(list);
   list.clear();
-  for (int i = entries.Count(); i >= 1; --i) {
-    const std::string entry = entries.Get(i);
-    auto* item = new QListWidgetItem(PathToQt(entry), &list);
-    item->setData(Qt::UserRole, QByteArray(entry.data(), static_cast<qsizetype>(entry.size())));
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
-  }
+  for (const std::string& entry : OldestFirst(entries)) AddEntry(list, entry, Qt::Unchecked);
+}
+
+std::vector<std::string> Entries(const QListWidget& list) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < list.count(); ++i) entries.push_back(EntryOf(*list.item(i)));
+  return entries;
 }
 
 std::vector<std::string> CheckedEntries(const QListWidget& list) {
   std::vector<std::string> entries;
   for (int i = 0; i < list.count(); ++i)
-    if (list.item(i)->checkState() == Qt::Checked)
-      entries.push_back(list.item(i)->data(Qt::UserRole).toByteArray().toStdString());
+    if (list.item(i)->checkState() == Qt::Checked) entries.push_back(EntryOf(*list.item(i)));
   return entries;
+}
+
+// Editing in place (double-click, F2), reordering by dragging, and a row of buttons below.
+QHBoxLayout* MakeEditable(QListWidget& list) {
+  list.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+  list.setDragDropMode(QAbstractItemView::InternalMove);
+  list.setDefaultDropAction(Qt::MoveAction);
+  list.setToolTip(Qs(Const::TipRunLists));
+  auto* buttons = Row();
+  buttons->setContentsMargins(0, 2, 0, 0);
+  buttons->setSpacing(4);
+  static_cast<QBoxLayout*>(list.parentWidget()->layout())->addLayout(buttons);
+  return buttons;
 }
 
 }  // namespace
@@ -116,6 +170,59 @@ TFmRun::TFmRun(QWidget* parent) : QDialog(parent) {
   Splitter->addWidget(PnR);
   Splitter->setStretchFactor(1, 1);
   window->addWidget(Splitter, 1);
+
+  // Below each list the buttons that change it: a PWAD comes from a file dialog, an argument
+  // from the line beside its button.
+  QHBoxLayout* pwadButtons = MakeEditable(*CLPWads);
+  BtAddPwad = Button(PnL, Const::RunAddPwad, "BtAddPwad");
+  BtRemovePwad = Button(PnL, Const::RunRemove, "BtRemovePwad");
+  pwadButtons->addWidget(BtAddPwad);
+  pwadButtons->addWidget(BtRemovePwad);
+  pwadButtons->addStretch(1);
+  QHBoxLayout* argButtons = MakeEditable(*CLArgs);
+  EdNewArg = new QLineEdit(PnR);
+  EdNewArg->setObjectName("EdNewArg");
+  EdNewArg->setPlaceholderText(Qs(Const::RunNewArg));
+  BtAddArg = Button(PnR, Const::RunAddArg, "BtAddArg");
+  BtRemoveArg = Button(PnR, Const::RunRemove, "BtRemoveArg");
+  argButtons->addWidget(EdNewArg, 1);
+  argButtons->addWidget(BtAddArg);
+  argButtons->addWidget(BtRemoveArg);
+  connect(BtAddPwad, &QPushButton::clicked, this, &TFmRun::BtAddPwadClick);
+  connect(BtAddArg, &QPushButton::clicked, this, &TFmRun::BtAddArgClick);
+  connect(EdNewArg, &QLineEdit::returnPressed, this, &TFmRun::BtAddArgClick);
+  ConnectList(*CLPWads, *BtRemovePwad);
+  ConnectList(*CLArgs, *BtRemoveArg);
+
+  // The command "&Run Server!" starts, read-only and selectable, with a button that copies it
+  // whole; beside its caption the word on the last start.
+  PnCommand = Panel(this, "PnCommand", true);
+  auto* command = Column(PnCommand);
+  command->setContentsMargins(4, 2, 4, 4);
+  command->setSpacing(2);
+  auto* caption = Row();
+  caption->setSpacing(8);
+  LbCommand = new QLabel(Qs(Const::RunCommand), PnCommand);
+  LbCommand->setObjectName("LbCommand");
+  LbStatus = new QLabel(PnCommand);
+  LbStatus->setObjectName("LbStatus");
+  LbStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  LbStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  BtCopyCommand = Button(PnCommand, Const::RunCopy, "BtCopyCommand");
+  connect(BtCopyCommand, &QPushButton::clicked, this, &TFmRun::BtCopyCommandClick);
+  caption->addWidget(LbCommand);
+  caption->addWidget(LbStatus, 1);
+  caption->addWidget(BtCopyCommand);
+  command->addLayout(caption);
+  MeCommand = new QPlainTextEdit(PnCommand);
+  MeCommand->setObjectName("MeCommand");
+  MeCommand->setReadOnly(true);
+  MeCommand->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  MeCommand->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  MeCommand->setFixedHeight(MeCommand->fontMetrics().lineSpacing() * 3 +
+                            2 * (MeCommand->frameWidth() + 4));
+  command->addWidget(MeCommand);
+  window->addWidget(PnCommand);
 
   // The bottom panel: buttons on the left, file name and Additional Arguments on the right.
   PnU = Panel(this, "PnU", true);
@@ -167,14 +274,22 @@ TFmRun::TFmRun(QWidget* parent) : QDialog(parent) {
   MeAddArgs->setLineWrapMode(QPlainTextEdit::NoWrap);
   MeAddArgs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MeAddArgs->setPlainText(Qs(Const::RunResetMarker));
+  connect(MeAddArgs, &QPlainTextEdit::textChanged, this, &TFmRun::ShowCommand);
   args->addWidget(LbAddArgs);
   args->addWidget(MeAddArgs, 1);
   right->addLayout(args, 1);
   upper->addWidget(PnUR, 1);
   upper->addWidget(Spacer(PnU, "PnURR", 8, 0));
 
-  setTabOrder(CLPWads, CLArgs);
-  setTabOrder(CLArgs, BtRunServer);
+  setTabOrder(CLPWads, BtAddPwad);
+  setTabOrder(BtAddPwad, BtRemovePwad);
+  setTabOrder(BtRemovePwad, CLArgs);
+  setTabOrder(CLArgs, EdNewArg);
+  setTabOrder(EdNewArg, BtAddArg);
+  setTabOrder(BtAddArg, BtRemoveArg);
+  setTabOrder(BtRemoveArg, MeCommand);
+  setTabOrder(MeCommand, BtCopyCommand);
+  setTabOrder(BtCopyCommand, BtRunServer);
   setTabOrder(BtRunServer, BtnCancel);
   setTabOrder(BtnCancel, MeAddArgs);
 
@@ -213,6 +328,7 @@ bool TFmRun::event(QEvent* event) {
 void TFmRun::SetRunFileName(const std::string& fileName) {
   RunFileName = fileName;
   MeRunFileName->setText(PathToQt(fileName));
+  ShowCommand();
 }
 
 void TFmRun::ResetIfMarked() {
@@ -223,6 +339,7 @@ void TFmRun::ResetIfMarked() {
   PendingOuterSize = QSize(600, 400);
   FillFrom(*CLPWads, GlobalIni.AddPwads);
   FillFrom(*CLArgs, GlobalIni.AddArgs);
+  ShowCommand();
 }
 
 TRunChoices TFmRun::Choices() const {
@@ -235,10 +352,116 @@ TRunChoices TFmRun::Choices() const {
   return choices;
 }
 
+TServerCommand TFmRun::Command() const {
+  return ServerCommand(GlobalIni.DoomDir, GlobalIni.ServExe, Choices());
+}
+
+void TFmRun::ShowCommand() {
+  if (!MeCommand) return;  // a change while the dialog is being built
+  MeCommand->setPlainText(PathToQt(ShownCommand(Command())));
+}
+
 void TFmRun::RunServer() {
-  const int result = StartServer(GlobalIni.DoomDir, GlobalIni.ServExe, Choices());
-  const std::string_view message = RunResultMessage(result);
+  // One command is both shown and started, so the two cannot differ.
+  const TServerCommand command = Command();
+  MeCommand->setPlainText(PathToQt(ShownCommand(command)));
+  const TStartResult start = StartServer(command);
+  LbStatus->setText(IsStarted(start.Result) ? Qs(StartedMessage(start.ProcessId)) : QString());
+  const std::string_view message = RunResultMessage(start.Result);
   if (!message.empty()) User().ShowMessage(message);
+}
+
+void TFmRun::BtCopyCommandClick() {
+  QGuiApplication::clipboard()->setText(MeCommand->toPlainText());
+}
+
+// ---- The remembered lists ----
+
+void TFmRun::ConnectList(QListWidget& list, QPushButton& remove) {
+  remove.setEnabled(false);
+  connect(&list, &QListWidget::itemSelectionChanged, &remove,
+          [&list, &remove] { remove.setEnabled(!list.selectedItems().isEmpty()); });
+  connect(&remove, &QPushButton::clicked, this, [this, &list] { RemoveSelected(list); });
+  auto* del = new QShortcut(QKeySequence::Delete, &list, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(del, &QShortcut::activated, this, [this, &list] { RemoveSelected(list); });
+  connect(&list, &QListWidget::itemChanged, this,
+          [this](QListWidgetItem* item) { ListItemChanged(*item); });
+  connect(list.model(), &QAbstractItemModel::rowsMoved, this, [this] {
+    WriteLists();
+    ShowCommand();
+  });
+}
+
+void TFmRun::BtAddPwadClick() {
+  TFileDialogRequest request;
+  request.Title = Const::TitleAddPwad;
+  request.Filter = Const::FilterPwads;
+  if (GlobalIni.DoomDir != Unset) request.InitialDir = GlobalIni.DoomDir;
+  const std::optional<std::string> file = User().PromptForFileName(request);
+  if (!file) return;
+  if (!FitsSettingsFile(*file)) {
+    User().ShowMessage(Const::MsgEntryNotStorable);
+    return;
+  }
+  AddEntry(*CLPWads, *file, Qt::Checked);
+  CLPWads->setCurrentRow(CLPWads->count() - 1);
+  WriteLists();
+  ShowCommand();
+}
+
+void TFmRun::BtAddArgClick() {
+  const std::string arg = PathFromQt(EdNewArg->text());
+  if (arg.find_first_not_of(' ') == std::string::npos) return;
+  // A refused argument stays in its line, to be mended.
+  if (!FitsSettingsFile(arg)) {
+    User().ShowMessage(Const::MsgEntryNotStorable);
+    return;
+  }
+  EdNewArg->clear();
+  AddEntry(*CLArgs, arg, Qt::Checked);
+  CLArgs->setCurrentRow(CLArgs->count() - 1);
+  WriteLists();
+  ShowCommand();
+}
+
+void TFmRun::RemoveSelected(QListWidget& list) {
+  const QList<QListWidgetItem*> selected = list.selectedItems();
+  if (selected.isEmpty()) return;
+  for (QListWidgetItem* item : selected) delete item;
+  WriteLists();
+  ShowCommand();
+}
+
+// A tick changes only the command. An edit in place is kept when the settings file can hold
+// it; otherwise the entry goes back to what it was and the user is told once the editor has
+// closed (a message box while it closes would have it commit again). An emptied entry goes
+// back too: Remove is the way to drop one.
+void TFmRun::ListItemChanged(QListWidgetItem& item) {
+  const std::string entry = EntryOf(item);
+  if (item.text() != PathToQt(entry)) {
+    const std::string edited = PathFromQt(item.text());
+    if (edited.empty() || !FitsSettingsFile(edited)) {
+      item.setText(PathToQt(entry));
+      if (!edited.empty())
+        QTimer::singleShot(0, this, [] { User().ShowMessage(Const::MsgEntryNotStorable); });
+      return;
+    }
+    {
+      const QSignalBlocker quiet(item.listWidget());
+      SetEntry(item, edited);
+    }
+    WriteLists();
+  }
+  ShowCommand();
+}
+
+// The settings keep the dialog's lists even when the file cannot be written (Save has said
+// so), and the next save that succeeds writes them.
+void TFmRun::WriteLists() {
+  GlobalIni.AddPwads = ListOldestFirst(Entries(*CLPWads));
+  GlobalIni.AddArgs = ListOldestFirst(Entries(*CLArgs));
+  const bool saved = GlobalIni.Save();
+  Ignore(saved);
 }
 
 void TFmRun::FormActivate() { ResetIfMarked(); }
@@ -261,6 +484,9 @@ void TFmRun::showEvent(QShowEvent* event) {
   FormActivate();
   ApplyOuterSizes();
   Centre();
+  // The word on a start belongs to that showing; the settings may have changed since.
+  LbStatus->clear();
+  ShowCommand();
 }
 
 void TFmRun::resizeEvent(QResizeEvent* event) {

@@ -1,16 +1,18 @@
 // TFmRun: the modal dialog that starts the server on the saved configuration with the
-// remembered PWADs and arguments the user ticks and the additional arguments typed.
+// remembered PWADs and arguments the user ticks and the additional arguments typed, shows the
+// command before it starts it, and keeps the remembered lists.
 #pragma once
 
 #include <QDialog>
 #include <QSize>
 #include <string>
 
-#include "core/run/URunParams.h"
+#include "core/run/UServerCommand.h"
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -29,6 +31,8 @@ class TFmRun : public QDialog {
   void ResetIfMarked();
   // The choices as they stand, and the start of the server on them (with its message).
   TRunChoices Choices() const;
+  // The command "&Run Server!" starts now, from the settings and the choices.
+  TServerCommand Command() const;
   void RunServer();
 
  protected:
@@ -48,6 +52,18 @@ class TFmRun : public QDialog {
   void Centre();
   void BtRunServerClick();
   void BtnCancelClick();
+  void BtCopyCommandClick();
+  // The command box follows every change of the choices.
+  void ShowCommand();
+
+  // The remembered lists: an entry added, edited in place, removed or moved is written back
+  // to the settings file at once.
+  void ConnectList(QListWidget& list, QPushButton& remove);
+  void BtAddPwadClick();
+  void BtAddArgClick();
+  void RemoveSelected(QListWidget& list);
+  void ListItemChanged(QListWidgetItem& item);
+  void WriteLists();
 
   QWidget* PnU = nullptr;
   QWidget* PnUL = nullptr;
@@ -62,6 +78,16 @@ class TFmRun : public QDialog {
   QListWidget* CLPWads = nullptr;
   QWidget* PnR = nullptr;
   QListWidget* CLArgs = nullptr;
+  QPushButton* BtAddPwad = nullptr;
+  QPushButton* BtRemovePwad = nullptr;
+  QLineEdit* EdNewArg = nullptr;
+  QPushButton* BtAddArg = nullptr;
+  QPushButton* BtRemoveArg = nullptr;
+  QWidget* PnCommand = nullptr;
+  QLabel* LbCommand = nullptr;
+  QLabel* LbStatus = nullptr;
+  QPushButton* BtCopyCommand = nullptr;
+  QPlainTextEdit* MeCommand = nullptr;
   std::string RunFileName;
   QSize PendingOuterSize;  // set by a reset until the frame is known
 };

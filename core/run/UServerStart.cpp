@@ -16,33 +16,56 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
+#include <cstring>
 #include <vector>
 #endif
 
 #ifdef _WIN32
 
-int StartServer(const std::string& doomDir, const std::string& servExe,
-                const TRunChoices& choices) {
-  const std::string params = ParameterString(choices);
-  const HINSTANCE result =
-      ShellExecuteA(nullptr, "open", servExe.c_str(), params.c_str(), doomDir.c_str(), SW_SHOW);
-  return static_cast<int>(reinterpret_cast<INT_PTR>(result));
+TStartResult StartServer(const TServerCommand& command) {
+  // The extended form of the shell's "open" gives the same result numbers and the process.
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.lpVerb = "open";
+  info.lpFile = command.File.c_str();
+  info.lpParameters = command.Params.c_str();
+  info.lpDirectory = command.Dir.c_str();
+  info.nShow = SW_SHOW;
+  const BOOL ok = ShellExecuteExA(&info);
+  TStartResult start;
+  start.Result = static_cast<int>(reinterpret_cast<INT_PTR>(info.hInstApp));
+  if (ok && !IsStarted(start.Result)) start.Result = RunStarted;
+  if (!ok && IsStarted(start.Result)) start.Result = RunOtherFailure;
+  if (info.hProcess) {
+    if (ok) start.ProcessId = GetProcessId(info.hProcess);
+    CloseHandle(info.hProcess);
+  }
+  return start;
 }
 
 #else
 
 namespace {
 
-// What the grandchild sends back through the pipe when it cannot become the server.
-struct TStartFailure {
-  int Step;  // StepChdir or StepExec
+// What the processes of a start send back through the pipe, each record in one write (which
+// a pipe keeps whole): the middle process names the server, the server says why it could not
+// become one.
+struct TStartReport {
+  int Step;  // StepForked, StepChdir or StepExec
   int Errno;
+  pid_t Server;
 };
+constexpr int StepForked = 0;
 constexpr int StepChdir = 1;
 constexpr int StepExec = 2;
 
-int ResultOfFailure(const TStartFailure& failure) {
+void Report(int pipe, const TStartReport& report) {
+  ssize_t ignored = write(pipe, &report, sizeof report);
+  (void)ignored;
+}
+
+int ResultOfFailure(const TStartReport& failure) {
   switch (failure.Errno) {
     case ENOENT:
       return failure.Step == StepChdir ? RunPathNotFound : RunFileNotFound;
@@ -92,51 +115,54 @@ class TPipe {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  TStartFailure failure{StepChdir, 0};
+  int step = StepChdir;
   // An empty DOOM directory is the current folder, where the executable was found too.
   if (dir[0] == '\0' || chdir(dir) == 0) {
-    failure.Step = StepExec;
+    step = StepExec;
     execv(file, argv);
   }
-  failure.Errno = errno;
-  ssize_t ignored = write(report, &failure, sizeof failure);
-  (void)ignored;
+  Report(report, {step, errno, 0});
   _exit(127);
+}
+
+// Everything the pipe delivers until its last writer is gone.
+std::string ReadToEnd(int fd) {
+  std::string bytes;
+  char buffer[256];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return bytes;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
 }
 
 }  // namespace
 
-int StartServer(const std::string& doomDir, const std::string& servExe,
-                const TRunChoices& choices) {
-  // The file is fixed before the working directory changes, so a relative DOOM directory
-  // still names the same file.
-  std::error_code ec;
-  std::filesystem::path file = std::filesystem::absolute(doomDir + servExe, ec);
-  if (ec) file = doomDir + servExe;
-  const std::string fileName = file.string();
-
-  std::vector<std::string> args = ArgumentVector(choices);
-  args.insert(args.begin(), fileName);
+TStartResult StartServer(const TServerCommand& command) {
+  std::vector<std::string> args = command.Args;
+  args.insert(args.begin(), command.File);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
+  const auto failed = [](int error) {
+    return TStartResult{error == ENOMEM ? RunOutOfMemory : RunOtherFailure, 0};
+  };
   TPipe pipe;
-  if (!pipe.Ok()) return errno == ENOMEM ? RunOutOfMemory : RunOtherFailure;
+  if (!pipe.Ok()) return failed(errno);
 
   // fork, setsid, fork again: the server is a grandchild in its own session, adopted by the
   // system once the middle process exits, so it outlives the editor and leaves no zombie.
   const pid_t middle = fork();
-  if (middle < 0) return errno == ENOMEM ? RunOutOfMemory : RunOtherFailure;
+  if (middle < 0) return failed(errno);
   if (middle == 0) {
     setsid();
     const pid_t server = fork();
-    if (server == 0) RunGrandchild(doomDir.c_str(), fileName.c_str(), argv.data(), pipe.Write());
-    if (server < 0) {
-      const TStartFailure failure{StepExec, errno};
-      ssize_t ignored = write(pipe.Write(), &failure, sizeof failure);
-      (void)ignored;
-    }
+    if (server == 0)
+      RunGrandchild(command.Dir.c_str(), command.File.c_str(), argv.data(), pipe.Write());
+    Report(pipe.Write(),
+           server < 0 ? TStartReport{StepExec, errno, 0} : TStartReport{StepForked, 0, server});
     _exit(0);
   }
   pipe.CloseWrite();
@@ -144,19 +170,20 @@ int StartServer(const std::string& doomDir, const std::string& servExe,
   while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
   }
 
-  // The pipe closes without a word when exec succeeded (close-on-exec); otherwise the
-  // grandchild or the middle process has written why it failed.
-  TStartFailure failure{0, 0};
-  size_t got = 0;
-  while (got < sizeof failure) {
-    const ssize_t n =
-        read(pipe.Read(), reinterpret_cast<char*>(&failure) + got, sizeof failure - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
+  // The pipe ends once the server has exec'd (close-on-exec) or failed and the middle process
+  // has gone; a failure record among what it delivered names the cause.
+  const std::string reports = ReadToEnd(pipe.Read());
+  if (reports.size() % sizeof(TStartReport) != 0) return {RunOtherFailure, 0};
+  TStartResult start{RunStarted, 0};
+  for (size_t at = 0; at < reports.size(); at += sizeof(TStartReport)) {
+    TStartReport report;
+    std::memcpy(&report, reports.data() + at, sizeof report);
+    if (report.Step == StepForked)
+      start.ProcessId = report.Server;
+    else
+      return {ResultOfFailure(report), 0};
   }
-  if (got == 0) return RunStarted;
-  return got == sizeof failure ? ResultOfFailure(failure) : RunOtherFailure;
+  return start;
 }
 
 #endif
@@ -186,4 +213,15 @@ std::string_view RunResultMessage(int result) {
     default:
       return {};
   }
+}
+
+std::string StartedMessage(int64_t processId) {
+  std::string message(Const::MsgServerStarted);
+  if (processId > 0)
+    message.append(" (")
+        .append(Const::MsgServerProcess)
+        .append(" ")
+        .append(std::to_string(processId))
+        .append(")");
+  return message;
 }

@@ -1,10 +1,11 @@
 // Starting the server process on its own, and the message for each failure of a start.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "core/run/URunParams.h"
+#include "core/run/UServerCommand.h"
 
 // Result numbers of a start, those of the Windows shell's "open" operation; a number above
 // 32 means started. Elsewhere a failure is mapped to the row of its cause.
@@ -22,11 +23,22 @@ inline constexpr int RunStarted = 33;
 // A failure that no message names (the program shows nothing for it).
 inline constexpr int RunOtherFailure = 1;
 
-// Starts the server in the working directory doomDir, detached: the program keeps no handle
-// to it and does not wait. On Windows the shell opens servExe with ParameterString; elsewhere
-// the file doomDir + servExe (joined directly, never searched in PATH) is executed with
-// ArgumentVector, without a shell.
-int StartServer(const std::string& doomDir, const std::string& servExe, const TRunChoices& choices);
+// What a start gives: a result number, and the server's process id when it started and the
+// system named it (0 otherwise).
+struct TStartResult {
+  int Result = RunOtherFailure;
+  int64_t ProcessId = 0;
+};
+
+inline bool IsStarted(int result) { return result > RunDllNotFound; }
+
+// Starts the command in its working directory, detached: the program keeps no handle to the
+// server and does not wait. On Windows the shell opens the file with the parameter string;
+// elsewhere the file (never searched in PATH) is executed with the arguments, without a shell.
+TStartResult StartServer(const TServerCommand& command);
 
 // The message shown for a result number; empty for success and every unnamed number.
 std::string_view RunResultMessage(int result);
+// What the run dialog says after a start: "Server started (process 1234)", or without the
+// process when the system did not name it.
+std::string StartedMessage(int64_t processId);

@@ -115,6 +115,10 @@ bool ClassIni::Save() {
   return ok;
 }
 
+bool FitsSettingsFile(std::string_view value) {
+  return value.find_first_of("\r\n\"") == std::string_view::npos;
+}
+
 bool ClassIni::IsUsable() const {
   if (DoomDir == Unset || ServExe == Unset) return false;
   std::error_code ec;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/text/UStrList.h"
 
@@ -42,6 +43,10 @@ class ClassIni {
   std::string Folder;
   bool FolderSet = false;
 };
+
+// True when a value comes back unchanged from the settings file: it holds no line break
+// (a line ends there) and no double quote (the value ends there).
+bool FitsSettingsFile(std::string_view value);
 
 // The one settings object of the program, with every path setting "?" until it is loaded.
 extern ClassIni GlobalIni;

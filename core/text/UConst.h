@@ -116,6 +116,21 @@ inline constexpr std::string_view RunAddArgs = "Additional Arguments:";
 inline constexpr std::string_view RunPwads = "PWADs";
 inline constexpr std::string_view RunArgs = "Arguments";
 inline constexpr std::string_view RunResetMarker = "//reset";
+inline constexpr std::string_view RunCommand = "Command:";
+inline constexpr std::string_view RunCopy = "Co&py";
+inline constexpr std::string_view RunAddPwad = "&Add...";
+inline constexpr std::string_view RunAddArg = "A&dd";
+inline constexpr std::string_view RunRemove = "Remove";
+inline constexpr std::string_view RunNewArg = "New argument";
+inline constexpr std::string_view TipRunLists =
+    "Double-click or F2 edits an entry; Del removes it; drag to reorder.";
+inline constexpr std::string_view TitleAddPwad = "Add PWAD";
+inline constexpr std::string_view FilterPwads =
+    "PWADs (*.wad *.pk3 *.zip)|*.wad *.pk3 *.zip|All files (*)|*";
+inline constexpr std::string_view MsgEntryNotStorable =
+    "vsl.ini cannot keep an entry with a line break or a double quote in it!";
+inline constexpr std::string_view MsgServerStarted = "Server started";
+inline constexpr std::string_view MsgServerProcess = "process";
 inline constexpr std::string_view MsgSaveFirst =
     "Save your work or\ropen a new file before doing this!";
 inline constexpr std::string_view MsgRunOutOfResources =

@@ -35,3 +35,16 @@ std::string ClassStrList::Get(int32_t i) const {
   for (int32_t step = 1; step < i; ++step) item = item->Next.get();
   return item->Text;
 }
+
+std::vector<std::string> OldestFirst(const ClassStrList& list) {
+  std::vector<std::string> entries;
+  for (const TItem* item = list.Head.get(); item; item = item->Next.get())
+    entries.push_back(item->Text);
+  return {entries.rbegin(), entries.rend()};
+}
+
+ClassStrList ListOldestFirst(const std::vector<std::string>& entries) {
+  ClassStrList list;
+  for (const std::string& entry : entries) list.Add(entry);
+  return list;
+}

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TItem {
   std::string Text;
@@ -30,3 +31,8 @@ class ClassStrList {
  private:
   void Release() noexcept;
 };
+
+// The entries in the order they were added (Get(Count) down to Get(1)), and a list that holds
+// given entries in that order.
+std::vector<std::string> OldestFirst(const ClassStrList& list);
+ClassStrList ListOldestFirst(const std::vector<std::string>& entries);

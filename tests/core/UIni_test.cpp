@@ -104,6 +104,36 @@ TEST_F(UIniTest, SaveWritesTheLinesInOrderAndLoadGivesThemBack) {
   EXPECT_EQ(again.AddPwads.Get(1), " extra.wad ");
 }
 
+// What FitsSettingsFile accepts is exactly what a save and a load give back unchanged.
+TEST_F(UIniTest, AValueFitsTheFileWhenItComesBackUnchanged) {
+  struct Case {
+    std::string value;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      {"-port 10666", true},  {"", true},
+      {" spaced ", true},     {"C:\\wads\\a.wad", true},
+      {"it's", true},         {"Caf\xC3\xA9", true},
+      {"a\"b", false},        {"+sv_hostname \"My Server\"", false},
+      {"line\nbreak", false}, {"line\rbreak", false},
+      {"\r\n", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitsSettingsFile(c.value), c.fits) << c.value;
+    ClassIni ini;
+    ini.SetFolder(Dir.Dir());
+    ini.AddArgs.Add(c.value);
+    ini.AddArgs.Add("after");
+    ASSERT_TRUE(ini.Save());
+    ClassIni again;
+    again.SetFolder(Dir.Dir());
+    again.ReadSettingsFile();
+    const bool back = again.AddArgs.Count() == 2 && again.AddArgs.Get(2) == c.value &&
+                      again.AddArgs.Get(1) == "after";
+    EXPECT_EQ(back, c.fits) << c.value;
+  }
+}
+
 TEST_F(UIniTest, AnUnsetFolderAndEmptyListsGiveExactlyTwoLines) {
   ASSERT_TRUE(Ini.Save());
   EXPECT_EQ(SavedIni(), "doomdir \"?\"\r\nservexe \"?\"\r\n");

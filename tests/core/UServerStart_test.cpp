@@ -20,6 +20,15 @@
 
 using Words = std::vector<std::string>;
 
+namespace {
+
+TStartResult Start(const std::string& doomDir, const std::string& servExe,
+                   const TRunChoices& choices) {
+  return StartServer(ServerCommand(doomDir, servExe, choices));
+}
+
+}  // namespace
+
 TEST(StartServer, runsTheFileInTheDoomDirWithTheArgumentVector) {
   struct Case {
     std::string name;
@@ -36,10 +45,12 @@ TEST(StartServer, runsTheFileInTheDoomDirWithTheArgumentVector) {
   for (const Case& c : cases) {
     TTempDir doom;
     InstallServer(doom, "zserv");
-    EXPECT_EQ(StartServer(doom.Dir(), "zserv", c.choices), RunStarted) << c.name;
+    const TStartResult start = Start(doom.Dir(), "zserv", c.choices);
+    EXPECT_EQ(start.Result, RunStarted) << c.name;
     EXPECT_EQ(RecordedArgs(doom), c.args) << c.name;
     EXPECT_EQ(AwaitFile(doom.Path("cwd")), std::filesystem::canonical(doom.Root).string() + "\n")
         << c.name;
+    EXPECT_EQ(start.ProcessId, std::stoll(AwaitFile(doom.Path("pid")))) << c.name;
   }
 }
 
@@ -48,7 +59,7 @@ TEST(StartServer, runsTheFileInTheDoomDirWithTheArgumentVector) {
 TEST(StartServer, serverIsDetachedAndLeavesNoChildBehind) {
   TTempDir doom;
   InstallServer(doom, "zserv");
-  ASSERT_EQ(StartServer(doom.Dir(), "zserv", {{}, {}, {}, "a.cfg"}), RunStarted);
+  ASSERT_EQ(Start(doom.Dir(), "zserv", {{}, {}, {}, "a.cfg"}).Result, RunStarted);
   EXPECT_NE(std::stol(AwaitFile(doom.Path("ppid"))), static_cast<long>(getpid()));
   int status = 0;
   EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
@@ -63,7 +74,7 @@ TEST(StartServer, relativeDoomDirAndServerInASubfolder) {
   int result = 0;
   {
     const TScopedCurrentPath above(doom.Root.parent_path());
-    result = StartServer(relative, "bin/zserv", {{}, {}, {}, "a.cfg"});
+    result = Start(relative, "bin/zserv", {{}, {}, {}, "a.cfg"}).Result;
   }
   EXPECT_EQ(result, RunStarted);
   EXPECT_EQ(RecordedArgs(doom), (Words{"+exec", "a.cfg"}));
@@ -75,7 +86,7 @@ TEST(StartServer, emptyDoomDirIsTheCurrentFolder) {
   int result = 0;
   {
     const TScopedCurrentPath inside(doom.Root);
-    result = StartServer("", "zserv", {{}, {}, {}, "a.cfg"});
+    result = Start("", "zserv", {{}, {}, {}, "a.cfg"}).Result;
   }
   EXPECT_EQ(result, RunStarted);
   EXPECT_EQ(RecordedArgs(doom), (Words{"+exec", "a.cfg"}));
@@ -102,12 +113,13 @@ TEST(StartServer, failuresGiveTheResultOfTheirCause) {
       {doom.Dir(), "?", RunFileNotFound, Const::MsgRunNotFound},
   };
   for (const Case& c : cases) {
-    const int result = StartServer(c.dir, c.exe, choices);
-    EXPECT_EQ(result, c.result) << c.exe;
-    EXPECT_EQ(RunResultMessage(result), c.message) << c.exe;
+    const TStartResult start = Start(c.dir, c.exe, choices);
+    EXPECT_EQ(start.Result, c.result) << c.exe;
+    EXPECT_EQ(start.ProcessId, 0) << c.exe;
+    EXPECT_EQ(RunResultMessage(start.Result), c.message) << c.exe;
   }
   // A PATH search would find this; the start never searches.
-  EXPECT_EQ(StartServer(doom.Dir(), "sh", choices), RunFileNotFound);
+  EXPECT_EQ(Start(doom.Dir(), "sh", choices).Result, RunFileNotFound);
 }
 
 TEST(RunResultMessage, namesTheShellsFailuresOnly) {
@@ -124,4 +136,9 @@ TEST(RunResultMessage, namesTheShellsFailuresOnly) {
   for (const auto& [result, message] : table) EXPECT_EQ(RunResultMessage(result), message);
   for (const int silent : {1, 28, 29, 30, 33, 42, RunOtherFailure, RunStarted})
     EXPECT_EQ(RunResultMessage(silent), "") << silent;
+}
+
+TEST(StartedMessage, namesTheProcessWhenKnown) {
+  EXPECT_EQ(StartedMessage(1234), "Server started (process 1234)");
+  EXPECT_EQ(StartedMessage(0), "Server started");
 }

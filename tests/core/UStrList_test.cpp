@@ -27,6 +27,16 @@ TEST(UStrList, PositionOneIsTheNewestAndEmptiesAndDuplicatesCount) {
   EXPECT_EQ(list.Get(0), "");
 }
 
+TEST(UStrList, OldestFirstReadsTheAddingOrderAndListOldestFirstRebuildsIt) {
+  using Words = std::vector<std::string>;
+  EXPECT_EQ(OldestFirst(ClassStrList()), Words{});
+  const ClassStrList list = ListOldestFirst({"X", "", "Y", "Y"});
+  EXPECT_EQ(list.Count(), 4);
+  EXPECT_EQ(list.Get(1), "Y");
+  EXPECT_EQ(list.Get(4), "X");
+  EXPECT_EQ(OldestFirst(list), (Words{"X", "", "Y", "Y"}));
+}
+
 TEST(UStrList, AMillionEntriesAreReleasedWithoutStackOverflow) {
   {
     ClassStrList list;

@@ -1,10 +1,12 @@
-// The run dialog driven for real: its first-showing reset, its sizes, the server it starts,
-// and Save & Run through the main window.
+// The run dialog driven for real: its first-showing reset, its sizes, the command it shows and
+// the server it starts, its editable lists, and Save & Run through the main window.
 #include "gui/UFmRun.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +20,7 @@
 #include "gui/UFmMain.h"
 #include "gui/support/FakeGuiUser.h"
 #include "support/FakeServer.h"
+#include "support/ShellWords.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -27,6 +30,7 @@ using Words = std::vector<std::string>;
 class FmRunTest : public ::testing::Test {
  protected:
   FmRunTest() {
+    GlobalIni.SetFolder(Doom.Dir());
     GlobalIni.DoomDir = Doom.Dir();
     GlobalIni.ServExe = "zserv";
     GlobalIni.AddPwads = ClassStrList();
@@ -51,6 +55,9 @@ class FmRunTest : public ::testing::Test {
   QListWidget& Pwads() { return Child<QListWidget>("CLPWads"); }
   QListWidget& Args() { return Child<QListWidget>("CLArgs"); }
   QPlainTextEdit& Memo() { return Child<QPlainTextEdit>("MeAddArgs"); }
+  std::string Shown() { return Child<QPlainTextEdit>("MeCommand").toPlainText().toStdString(); }
+  std::string Status() { return Child<QLabel>("LbStatus").text().toStdString(); }
+  void Click(const char* button) { QTest::mouseClick(&Child<QPushButton>(button), Qt::LeftButton); }
 
   // Shows the dialog as SaveAndRun does, runs the step, and closes it with its close box.
   void Showing(const std::function<void()>& step = [] {}) {
@@ -70,7 +77,17 @@ class FmRunTest : public ::testing::Test {
     }
     return items;
   }
-  void Run() { QTest::mouseClick(&Child<QPushButton>("BtRunServer"), Qt::LeftButton); }
+  void Run() { Click("BtRunServer"); }
+
+  // The entries of a list, top to bottom, "+" in front of each checked one.
+  static Words Marked(const QListWidget& list) {
+    Words entries;
+    for (int i = 0; i < list.count(); ++i)
+      entries.push_back((list.item(i)->checkState() == Qt::Checked ? "+" : "") +
+                        list.item(i)->text().toStdString());
+    return entries;
+  }
+  std::string SavedIni() { return TTempDir::Read(Doom.Path("vsl.ini")); }
 
   TTempDir Doom;
   TFakeGuiUser Gui;
@@ -132,8 +149,8 @@ TEST_F(FmRunTest, resizingGivesThePwadsHalfTheWidth) {
     const auto pnl = [&] { return Child<QWidget>("PnL").width(); };
     Dialog.resize(801, 500);
     EXPECT_EQ(pnl(), Dialog.frameGeometry().width() / 2);
-    Child<QSplitter>("Splitter").setSizes({100, 698});  // as a drag of the splitter would
-    EXPECT_EQ(pnl(), 100);
+    Child<QSplitter>("Splitter").setSizes({200, 598});  // as a drag of the splitter would
+    EXPECT_EQ(pnl(), 200);
     Dialog.resize(700, 500);
     EXPECT_EQ(pnl(), Dialog.frameGeometry().width() / 2);
   });
@@ -158,6 +175,62 @@ TEST_F(FmRunTest, runStartsTheServerWithTheCheckedChoices) {
   Showing([&] { EXPECT_EQ(Memo().toPlainText(), ""); });
 }
 
+TEST_F(FmRunTest, theCommandShownIsTheOneTheServerGets) {
+  const std::string exe = InstallServer(Doom, "zserv");
+  struct Case {
+    std::string name;
+    std::string runFile;
+    std::vector<int> pwads;  // rows to tick
+    std::vector<int> args;
+    std::string memo;
+    std::string shown;  // after the executable
+  };
+  const std::string cfg = Doom.Path("a.cfg");
+  const std::vector<Case> cases = {
+      {"nothing ticked", cfg, {}, {}, "", " +exec " + cfg},
+      {"one of each",
+       cfg,
+       {0},
+       {0},
+       "+skill 4",
+       " +skill 4 -port 10666 +exec " + cfg + " -file w1.wad -port 10666 +skill 4"},
+      {"two PWADs", cfg, {0, 1}, {}, "", " +exec " + cfg + " -file w1.wad -file w2.wad"},
+      {"a path with spaces",
+       Doom.Path("my server.cfg"),
+       {},
+       {},
+       "+sv_hostname \"My Server\"",
+       " +sv_hostname 'My Server' +exec '" + Doom.Path("my server.cfg") +
+           "' +sv_hostname 'My Server'"},
+  };
+  for (const Case& c : cases) {
+    Memo().setPlainText("//reset");
+    Dialog.SetRunFileName(c.runFile);
+    for (const char* record : {"args", "cwd", "pid", "ppid"})
+      std::filesystem::remove(Doom.Path(record));
+    Showing([&] {
+      EXPECT_EQ(Shown(), exe + " +exec " + ShellQuoted(c.runFile)) << c.name;
+      // The command follows every tick and every typed line.
+      for (const int row : c.pwads) Pwads().item(row)->setCheckState(Qt::Checked);
+      for (const int row : c.args) Args().item(row)->setCheckState(Qt::Checked);
+      Memo().setPlainText(QString::fromStdString(c.memo));
+      EXPECT_EQ(Shown(), exe + c.shown) << c.name;
+      EXPECT_EQ(Status(), "") << c.name;
+      Run();
+      Words started = RecordedArgs(Doom);
+      started.insert(started.begin(), exe);
+      EXPECT_EQ(ShellWords(Shown()), started) << c.name;
+      EXPECT_EQ(Status(), "Server started (process " +
+                              std::to_string(std::stoll(TTempDir::Read(Doom.Path("pid")))) + ")")
+          << c.name;
+      Click("BtCopyCommand");
+      EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), Shown()) << c.name;
+    });
+  }
+  // The word on a start belongs to its showing.
+  Showing([&] { EXPECT_EQ(Status(), ""); });
+}
+
 TEST_F(FmRunTest, aFailedStartShowsItsMessageAndKeepsTheDialogOpen) {
   InstallServer(Doom, "noexec", FakeServerScript, std::filesystem::perms::owner_read);
   struct Case {
@@ -177,11 +250,108 @@ TEST_F(FmRunTest, aFailedStartShowsItsMessageAndKeepsTheDialogOpen) {
     Showing([&] {
       Run();
       EXPECT_TRUE(Dialog.isVisible());
+      EXPECT_EQ(Status(), "") << c.exe;
     });
     ASSERT_EQ(Gui.Shown.size(), 1u) << c.exe;
     EXPECT_EQ(Gui.Shown[0].What, TShown::Kind::Message);
     EXPECT_EQ(Gui.Shown[0].Text, c.message);
   }
+}
+
+TEST_F(FmRunTest, theListsAreEditedInPlaceAndWrittenToVslIniInOrder) {
+  Gui.Files = {Doom.Path("maps/new map.wad")};
+  Showing([&] {
+    Pwads().item(1)->setCheckState(Qt::Checked);
+    Click("BtAddPwad");
+    ASSERT_EQ(Gui.Shown.size(), 1u);
+    EXPECT_EQ(Gui.Shown[0].What, TShown::Kind::FileDialog);
+    EXPECT_EQ(Gui.Shown[0].Request.Title, "Add PWAD");
+    EXPECT_EQ(Gui.Shown[0].Request.Filter,
+              "PWADs (*.wad *.pk3 *.zip)|*.wad *.pk3 *.zip|All files (*)|*");
+    EXPECT_EQ(Gui.Shown[0].Request.InitialDir, Doom.Dir());
+    Click("BtAddPwad");  // cancelled: nothing added
+
+    auto& newArg = Child<QLineEdit>("EdNewArg");
+    QTest::keyClicks(&newArg, "+sv_maxclients 8");
+    QTest::keyClick(&newArg, Qt::Key_Return);
+    EXPECT_EQ(newArg.text(), "");
+    Click("BtAddArg");  // an empty line adds nothing
+
+    // Edited in place as a user does: F2, the new text, Enter.
+    Args().setCurrentRow(0);
+    Args().setFocus();
+    QTest::keyClick(&Args(), Qt::Key_F2);
+    QLineEdit* editor = Args().viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "-port 10667");
+    QTest::keyClick(editor, Qt::Key_Return);  // commits once the events are handled
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Args().item(0)->text() == "-port 10667"; }));
+
+    Pwads().setCurrentRow(0);
+    EXPECT_TRUE(Child<QPushButton>("BtRemovePwad").isEnabled());
+    Click("BtRemovePwad");
+    Pwads().model()->moveRow(QModelIndex(), 1, QModelIndex(), 0);  // as a drag would
+
+    EXPECT_EQ(Marked(Pwads()), (Words{"+" + Doom.Path("maps/new map.wad"), "+w2.wad"}));
+    EXPECT_EQ(Marked(Args()), (Words{"-port 10667", "+map map01", "++sv_maxclients 8"}));
+    EXPECT_EQ(Shown(), Doom.Path("zserv") + " +sv_maxclients 8 +exec '" +
+                           Doom.Path("my server.cfg") + "' -file '" +
+                           Doom.Path("maps/new map.wad") + "' -file w2.wad +sv_maxclients 8");
+  });
+  EXPECT_EQ(SavedIni(), "doomdir \"" + Doom.Dir() +
+                            "\"\r\n"
+                            "servexe \"zserv\"\r\n"
+                            "addarg \"-port 10667\"\r\n"
+                            "addarg \"+map map01\"\r\n"
+                            "addarg \"+sv_maxclients 8\"\r\n"
+                            "addpwad \"" +
+                            Doom.Path("maps/new map.wad") +
+                            "\"\r\n"
+                            "addpwad \"w2.wad\"\r\n");
+  ClassIni again;
+  again.SetFolder(Doom.Dir());
+  again.ReadSettingsFile();
+  EXPECT_EQ(OldestFirst(again.AddPwads), (Words{Doom.Path("maps/new map.wad"), "w2.wad"}));
+  EXPECT_EQ(OldestFirst(again.AddArgs), (Words{"-port 10667", "+map map01", "+sv_maxclients 8"}));
+  // A reset shows the lists as they were left, unchecked.
+  Memo().setPlainText("//reset");
+  Showing([&] {
+    EXPECT_EQ(Items(Pwads()), (Words{Doom.Path("maps/new map.wad"), "w2.wad"}));
+    EXPECT_EQ(Items(Args()), (Words{"-port 10667", "+map map01", "+sv_maxclients 8"}));
+  });
+}
+
+TEST_F(FmRunTest, anEntryTheSettingsFileCannotHoldIsRefused) {
+  const std::string message(Const::MsgEntryNotStorable);
+  Gui.Files = {Doom.Path("line\nbreak.wad")};
+  Showing([&] {
+    Click("BtAddPwad");
+    auto& newArg = Child<QLineEdit>("EdNewArg");
+    newArg.setText("+sv_hostname \"My Server\"");
+    Click("BtAddArg");
+    EXPECT_EQ(newArg.text(), "+sv_hostname \"My Server\"") << "kept to be mended";
+    for (const char* edit : {"a\nb", "a\rb", "a\"b", ""}) Args().item(0)->setText(edit);
+    EXPECT_EQ(Marked(Pwads()), (Words{"w1.wad", "w2.wad"}));
+    EXPECT_EQ(Marked(Args()), (Words{"-port 10666", "+map map01"}));
+    // An edit is refused once its editor has closed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Gui.Shown.size() == 6u; }));
+  });
+  EXPECT_EQ(Gui.Texts(),
+            (Words{std::string(Const::TitleAddPwad), message, message, message, message, message}));
+  EXPECT_FALSE(std::filesystem::exists(Doom.Path("vsl.ini")));
+}
+
+TEST_F(FmRunTest, aFailedWriteSaysSoAndKeepsTheDialogsLists) {
+  GlobalIni.SetFolder(Doom.Path("no such folder/"));
+  Showing([&] {
+    Child<QLineEdit>("EdNewArg").setText("-nomonsters");
+    Click("BtAddArg");
+    EXPECT_EQ(Gui.Texts(), Words{"Could not write vsl.ini!"});
+    EXPECT_EQ(Marked(Args()), (Words{"-port 10666", "+map map01", "+-nomonsters"}));
+  });
+  // The next save that succeeds writes them.
+  EXPECT_EQ(OldestFirst(GlobalIni.AddArgs), (Words{"-port 10666", "+map map01", "-nomonsters"}));
 }
 
 TEST_F(FmRunTest, closeButtonAndCloseBoxCancel) {

@@ -1,5 +1,5 @@
 // A fake DOOM server for launch tests: a shell script that records its arguments, its working
-// directory and its parent's process id in files beside it.
+// directory, its process id and its parent's in files beside it.
 #pragma once
 
 #include <chrono>
@@ -12,11 +12,12 @@
 #include "support/TempDir.h"
 
 // Each record appears whole (written aside, then renamed): arguments NUL-terminated in "args",
-// the directory in "cwd", the parent's id in "ppid".
+// the directory in "cwd", its id in "pid", the parent's id in "ppid" (the last record).
 inline constexpr std::string_view FakeServerScript =
     "#!/bin/sh\n"
     "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > args.tmp && mv args.tmp args\n"
     "pwd -P > cwd.tmp && mv cwd.tmp cwd\n"
+    "echo $$ > pid.tmp && mv pid.tmp pid\n"
     "echo $PPID > ppid.tmp && mv ppid.tmp ppid\n";
 
 inline std::string InstallServer(const TTempDir& doom, std::string_view name,
