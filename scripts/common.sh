@@ -3,7 +3,7 @@
 # The Debian packages that building and testing need, each named once.
 VOSTREL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils qt6-translations-l10n
-  xdotool x11-apps netpbm desktop-file-utils dpkg-dev file clang-format)
+  xdotool xclip x11-apps netpbm desktop-file-utils dpkg-dev file clang-format)
 
 # Installs the missing packages when running as root; otherwise names the one command to run.
 ensure_packages() {

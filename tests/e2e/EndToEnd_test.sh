@@ -16,7 +16,7 @@ fi
 Exe=$1
 
 # Without the X tools there is no real window to drive: reported to ctest as skipped.
-for tool in Xvfb xauth mcookie xdotool xwd xwdtopnm pnmtopng; do
+for tool in Xvfb xauth mcookie xdotool xclip xwd xwdtopnm pnmtopng; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is missing (scripts/test installs it)"
     exit 77
@@ -317,6 +317,23 @@ cmp -s "$Rec/args" "$Tmp/expected.args" ||
     "found [$(tr '\0' ' ' <"$Rec/args")]"
 [ "$(cat "$Rec/cwd")" = "$Doom" ] ||
   fail "server's working folder: expected $Doom, found $(cat "$Rec/cwd")"
+
+step "Copy (Alt+P): the command shown is the one the server got"
+key alt+p
+Shown=""
+for ((i = 0; i < 50; i++)); do
+  Shown=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [ -n "$Shown" ] && break
+  sleep 0.1
+done
+[ -n "$Shown" ] || fail "the clipboard holds no command after Copy"
+# A shell reads the shown line back into the executable and the arguments it was started with.
+printf '%s\0' "$Doom/zserv" >"$Tmp/expected.words"
+cat "$Rec/args" >>"$Tmp/expected.words"
+(cd "$Doom" && eval "printf '%s\0' $Shown") >"$Tmp/shown.words" ||
+  fail "a shell could not read the shown command: $Shown"
+cmp -s "$Tmp/shown.words" "$Tmp/expected.words" ||
+  fail "command shown [$Shown] reads as [$(tr '\0' ' ' <"$Tmp/shown.words")]," \
+    "the server got [$(tr '\0' ' ' <"$Tmp/expected.words")]"
 
 step "Close the run dialog; Quit (F10) without a prompt"
 click "$Run" 57 373  # Close
