@@ -274,7 +274,7 @@ TFmRun::TFmRun(QWidget* parent) : QDialog(parent) {
   MeAddArgs->setLineWrapMode(QPlainTextEdit::NoWrap);
   MeAddArgs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MeAddArgs->setPlainText(Qs(Const::RunResetMarker));
-  connect(MeAddArgs, &QPlainTextEdit::textChanged, this, &TFmRun::ShowCommand);
+  connect(MeAddArgs, &QPlainTextEdit::textChanged, this, [this] { ShowCommand(); });
   args->addWidget(LbAddArgs);
   args->addWidget(MeAddArgs, 1);
   right->addLayout(args, 1);
@@ -357,14 +357,19 @@ TServerCommand TFmRun::Command() const {
 }
 
 void TFmRun::ShowCommand() {
-  if (!MeCommand) return;  // a change while the dialog is being built
-  MeCommand->setPlainText(PathToQt(ShownCommand(Command())));
+  if (MeCommand) ShowCommand(Command());  // not while the dialog is being built
+}
+
+void TFmRun::ShowCommand(const TServerCommand& command) {
+  MeCommand->setPlainText(PathToQt(ShownCommand(command)));
+  // Relative PWADs and paths are the server's own folder's.
+  MeCommand->setToolTip(Qs(Const::TipRunsIn) + PathToQt(command.Dir));
 }
 
 void TFmRun::RunServer() {
   // One command is both shown and started, so the two cannot differ.
   const TServerCommand command = Command();
-  MeCommand->setPlainText(PathToQt(ShownCommand(command)));
+  ShowCommand(command);
   const TStartResult start = StartServer(command);
   LbStatus->setText(IsStarted(start.Result) ? Qs(StartedMessage(start.ProcessId)) : QString());
   const std::string_view message = RunResultMessage(start.Result);

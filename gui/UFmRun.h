@@ -55,6 +55,7 @@ class TFmRun : public QDialog {
   void BtCopyCommandClick();
   // The command box follows every change of the choices.
   void ShowCommand();
+  void ShowCommand(const TServerCommand& command);
 
   // The remembered lists: an entry added, edited in place, removed or moved is written back
   // to the settings file at once.

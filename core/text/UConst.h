@@ -118,6 +118,7 @@ inline constexpr std::string_view RunArgs = "Arguments";
 inline constexpr std::string_view RunResetMarker = "//reset";
 inline constexpr std::string_view RunCommand = "Command:";
 inline constexpr std::string_view RunCopy = "Co&py";
+inline constexpr std::string_view TipRunsIn = "Runs in ";
 inline constexpr std::string_view RunAddPwad = "&Add...";
 inline constexpr std::string_view RunAddArg = "A&dd";
 inline constexpr std::string_view RunRemove = "Remove";

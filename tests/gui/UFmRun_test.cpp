@@ -210,6 +210,8 @@ TEST_F(FmRunTest, theCommandShownIsTheOneTheServerGets) {
       std::filesystem::remove(Doom.Path(record));
     Showing([&] {
       EXPECT_EQ(Shown(), exe + " +exec " + ShellQuoted(c.runFile)) << c.name;
+      EXPECT_EQ(Child<QPlainTextEdit>("MeCommand").toolTip().toStdString(),
+                "Runs in " + Doom.Dir());
       // The command follows every tick and every typed line.
       for (const int row : c.pwads) Pwads().item(row)->setCheckState(Qt::Checked);
       for (const int row : c.args) Args().item(row)->setCheckState(Qt::Checked);
