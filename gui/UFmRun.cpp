@@ -104,7 +104,9 @@ void SetEntry(QListWidgetItem& item, const std::string& entry) {
   item.setText(PathToQt(entry));
 }
 
+// A new item is no edit: its making tells no one.
 void AddEntry(QListWidget& list, const std::string& entry, Qt::CheckState check) {
+  const QSignalBlocker quiet(list);
   auto* item = new QListWidgetItem(&list);
   SetEntry(*item, entry);
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
@@ -115,7 +117,6 @@ void AddEntry(QListWidget& list, const std::string& entry, Qt::CheckState check)
 // Fills a check list from a settings list, oldest entry first (the file's order), each item
 // unchecked.
 void FillFrom(QListWidget& list, const ClassStrList& entries) {
-  const QSignalBlocker quiet(list);
   list.clear();
   for (const std::string& entry : OldestFirst(entries)) AddEntry(list, entry, Qt::Unchecked);
 }

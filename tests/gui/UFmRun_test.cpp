@@ -262,7 +262,12 @@ TEST_F(FmRunTest, aFailedStartShowsItsMessageAndKeepsTheDialogOpen) {
 
 TEST_F(FmRunTest, theListsAreEditedInPlaceAndWrittenToVslIniInOrder) {
   Gui.Files = {Doom.Path("maps/new map.wad")};
+  const auto removable = [&] {
+    return Child<QPushButton>("BtRemovePwad").isEnabled() ||
+           Child<QPushButton>("BtRemoveArg").isEnabled();
+  };
   Showing([&] {
+    EXPECT_FALSE(removable()) << "nothing selected";
     Pwads().item(1)->setCheckState(Qt::Checked);
     Click("BtAddPwad");
     ASSERT_EQ(Gui.Shown.size(), 1u);
@@ -319,6 +324,7 @@ TEST_F(FmRunTest, theListsAreEditedInPlaceAndWrittenToVslIniInOrder) {
   // A reset shows the lists as they were left, unchecked.
   Memo().setPlainText("//reset");
   Showing([&] {
+    EXPECT_FALSE(removable()) << "nothing selected";
     EXPECT_EQ(Items(Pwads()), (Words{Doom.Path("maps/new map.wad"), "w2.wad"}));
     EXPECT_EQ(Items(Args()), (Words{"-port 10667", "+map map01", "+sv_maxclients 8"}));
   });
