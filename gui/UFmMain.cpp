@@ -3,18 +3,24 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "core/route/URouteCfg.h"
 #include "core/settings/UIni.h"
+#include "core/settings/URecent.h"
 #include "core/text/UConfig.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
@@ -26,6 +32,7 @@
 #include "gui/UFmProp.h"
 #include "gui/UFmRun.h"
 #include "gui/UGuiUser.h"
+#include "gui/UHighlight.h"
 #include "gui/UPanes.h"
 
 TFmMain* FmMain = nullptr;
@@ -61,19 +68,42 @@ QPlainTextEdit* Pane(QWidget* parent, const char* name, std::string_view tip, in
   return pane;
 }
 
-// The seven shortcuts of the hidden items: they do nothing and type nothing.
-bool IsHiddenShortcut(const QKeyEvent& key) {
-  static const QKeySequence Hidden[] = {QKeySequence(Qt::SHIFT | Qt::Key_F2),
-                                        QKeySequence(Qt::CTRL | Qt::Key_P),
-                                        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P),
-                                        QKeySequence(Qt::CTRL | Qt::Key_Y),
-                                        QKeySequence(Qt::CTRL | Qt::Key_W),
-                                        QKeySequence(Qt::CTRL | Qt::Key_T),
-                                        QKeySequence(Qt::CTRL | Qt::Key_I)};
-  const QKeySequence pressed(key.keyCombination());
-  for (const QKeySequence& hidden : Hidden)
-    if (pressed == hidden) return true;
-  return false;
+// The standard keys every desktop editor has, beside the program's own (which the menu shows).
+struct TStandardKey {
+  const char* Item;
+  QKeyCombination Key;
+};
+const TStandardKey StandardKeys[] = {
+    {"MMOpen", Qt::CTRL | Qt::Key_O},
+    {"MMSave", Qt::CTRL | Qt::Key_S},
+    {"MMSaveAs", Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+    {"MMQuit", Qt::CTRL | Qt::Key_Q},
+};
+
+// What a drag carries: whether it holds local files, and the first that names a configuration
+// (".cfg", in any case).
+struct TDraggedFiles {
+  bool AnyLocalFile = false;
+  std::optional<std::string> Cfg;
+};
+TDraggedFiles DraggedFiles(const QMimeData* data) {
+  TDraggedFiles dragged;
+  if (!data || !data->hasUrls()) return dragged;
+  for (const QUrl& url : data->urls()) {
+    const QString path = url.toLocalFile();
+    if (path.isEmpty()) continue;
+    dragged.AnyLocalFile = true;
+    if (path.endsWith(u".cfg", Qt::CaseInsensitive)) {
+      dragged.Cfg = PathFromQt(path);
+      break;
+    }
+  }
+  return dragged;
+}
+
+// A caption's text for a path: the file's name alone, without its folder.
+QString NameOfFile(const std::string& path) {
+  return QFileInfo(QDir::fromNativeSeparators(PathToQt(path))).fileName();
 }
 
 }  // namespace
@@ -81,6 +111,7 @@ bool IsHiddenShortcut(const QKeyEvent& key) {
 TFmMain::TFmMain(const std::string& startFile) {
   setObjectName("FmMain");
   setWindowTitle(Qs(Const::MainCaption));
+  setAcceptDrops(true);
   QFont font("MS Sans Serif", 8);
   font.setStyleHint(QFont::SansSerif);
   setFont(font);
@@ -88,7 +119,10 @@ TFmMain::TFmMain(const std::string& startFile) {
   CreateMenus();
   // FormCreate.
   InitWindow();
-  if (!startFile.empty()) LoadFile(startFile);
+  if (!startFile.empty()) {
+    LoadFile(startFile);
+    if (FileName != Unset) RememberRecent(FileName);
+  }
 }
 
 void TFmMain::CreatePanes() {
@@ -117,8 +151,12 @@ void TFmMain::CreatePanes() {
   stack->Bottom = PnBottom;
 
   setTabOrder(MeRoute, MeEdit);
-  MeRoute->installEventFilter(this);
-  MeEdit->installEventFilter(this);
+  for (QPlainTextEdit* pane : {MeRoute, MeEdit}) {
+    pane->installEventFilter(this);
+    pane->viewport()->installEventFilter(this);  // where files are dropped
+  }
+  EditColours = new TPaneHighlighter(*MeEdit, TPaneHighlighter::TKind::Editor);
+  RouteColours = new TPaneHighlighter(*MeRoute, TPaneHighlighter::TKind::Routing);
   connect(MeEdit, &QPlainTextEdit::textChanged, this, &TFmMain::MeEditChange);
   SetRouteGrey(true);
 }
@@ -140,7 +178,8 @@ void TFmMain::CreateMenus() {
       {"N3", {}, none, true, nullptr},
       {"MMSave", Const::MenuSave, Qt::Key_F6, true, &TFmMain::MMSaveClick},
       {"MMSaveAs", Const::MenuSaveAs, Qt::Key_F2, true, &TFmMain::MMSaveAsClick},
-      {"Saveroutingas1", Const::MenuExportRouting, Qt::SHIFT | Qt::Key_F2, false, nullptr},
+      {"Saveroutingas1", Const::MenuExportRouting, Qt::SHIFT | Qt::Key_F2, true,
+       &TFmMain::Saveroutingas1Click},
       {"N4", {}, none, true, nullptr},
       {"MMPrint", Const::MenuPrint, Qt::CTRL | Qt::Key_P, false, nullptr},
       {"MMPrintRouting", Const::MenuPrintRouting, Qt::CTRL | Qt::ALT | Qt::Key_P, false, nullptr},
@@ -189,11 +228,28 @@ void TFmMain::CreateMenus() {
       action->setShortcut(QKeySequence(item.Key));
       action->setEnabled(item.Handler != nullptr);
       if (item.Handler) connect(action, &QAction::triggered, this, item.Handler);
+      if (!item.Shown) HiddenKeys.emplace_back(item.Key);
     }
+    return menu;
   };
-  addMenu("MMFile", Const::MenuFile, fileItems);
+  QMenu* fileMenu = addMenu("MMFile", Const::MenuFile, fileItems);
   addMenu("Route1", Const::MenuRoute, routeItems);
   addMenu("MMTools", Const::MenuTools, toolItems);
+  for (const TStandardKey& standard : StandardKeys) {
+    QAction* action = findChild<QAction*>(standard.Item);
+    action->setShortcuts({action->shortcut(), QKeySequence(standard.Key)});
+  }
+  CreateRecentMenu(*fileMenu);
+}
+
+// File, Recent files: below Open...; filled from the list file now and whenever it changes.
+void TFmMain::CreateRecentMenu(QMenu& fileMenu) {
+  MMRecent = new QMenu(Qs(Const::MenuRecent), &fileMenu);
+  MMRecent->setObjectName("MMRecent");
+  MMRecent->menuAction()->setObjectName("MMRecent");
+  fileMenu.insertMenu(findChild<QAction*>("N3"), MMRecent);
+  RecentFiles = LoadRecentFiles(RecentFilesPath(GlobalIni.IniFile()));
+  FillRecentMenu();
 }
 
 // ---- Window operations ----
@@ -254,12 +310,24 @@ void TFmMain::FocusEditor() { MeEdit->setFocus(Qt::OtherFocusReason); }
 void TFmMain::MarkModified() {
   Modified = true;
   SetRouteGrey(true);
+  UpdateCaption();
 }
 
-void TFmMain::ClearModified() { Modified = false; }
+void TFmMain::ClearModified() {
+  Modified = false;
+  UpdateCaption();
+}
+
+void TFmMain::UpdateCaption() {
+  QString caption = Qs(Const::MainCaption);
+  if (FileName != Unset)
+    caption = NameOfFile(FileName) + (Modified ? Qs(Const::CaptionUnsaved) : QString()) +
+              Qs(Const::CaptionSeparator) + caption;
+  setWindowTitle(caption);
+}
 
 void TFmMain::MeEditChange() {
-  if (!Clearing) MarkModified();
+  if (!Clearing && !EditColours->IsColouring()) MarkModified();
 }
 
 bool TFmMain::RouteGrey() const { return Grey; }
@@ -271,6 +339,7 @@ void TFmMain::SetRouteGrey(bool grey) {
   palette.setColor(QPalette::Text, grey ? system.color(QPalette::Disabled, QPalette::Text)
                                         : system.color(QPalette::Active, QPalette::Text));
   MeRoute->setPalette(palette);
+  RouteColours->SetColoured(!grey);  // an out-of-date routing shows in grey alone
 }
 
 std::string TFmMain::EditorText() const { return PaneBytes(*MeEdit, Encoding); }
@@ -338,6 +407,7 @@ void TFmMain::PlaceAtStart() {
 }
 
 bool TFmMain::event(QEvent* event) {
+  if (FileDrag(event)) return true;
   if (event->type() == QEvent::WindowActivate && !Activated) {
     Activated = true;
     if (frameGeometry().size() != QSize(StartWidth, StartHeight) &&
@@ -348,9 +418,11 @@ bool TFmMain::event(QEvent* event) {
 }
 
 bool TFmMain::eventFilter(QObject* watched, QEvent* event) {
-  if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
-      IsHiddenShortcut(*static_cast<QKeyEvent*>(event)))
-    return true;
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    if (std::find(HiddenKeys.begin(), HiddenKeys.end(), pressed) != HiddenKeys.end()) return true;
+  }
+  if (FileDrag(event)) return true;  // over a pane or its viewport
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -385,7 +457,42 @@ void TFmMain::OpenFile() {
   if (!chosen) return;
   LoadFile(*chosen);
   GlobalIni.CfgPath = FileName == Unset ? std::string() : FolderPart(FileName);
+  if (FileName != Unset) RememberRecent(FileName);
   if (!GlobalIni.Save()) EditPreferences();
+}
+
+// As Open with the file chosen, except that a file that cannot be read leaves the remembered
+// folder alone and leaves the recent files.
+void TFmMain::OpenPath(const std::string& path) {
+  if (Closing || !AskSave()) return;
+  LoadFile(path);
+  if (FileName == Unset) {
+    ForgetRecent(path);
+    return;
+  }
+  RememberRecent(FileName);
+  GlobalIni.CfgPath = FolderPart(FileName);
+  if (!GlobalIni.Save()) EditPreferences();
+}
+
+bool TFmMain::FileDrag(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+  auto* drag = static_cast<QDropEvent*>(event);
+  const TDraggedFiles dragged = DraggedFiles(drag->mimeData());
+  if (!dragged.AnyLocalFile) return false;  // text: the editor pane takes it as typed
+  // Other files are refused rather than having their names typed into the text.
+  if (!dragged.Cfg) {
+    drag->ignore();
+    return true;
+  }
+  drag->acceptProposedAction();
+  // Opened once the drop has finished, so that the drag's source is not kept waiting while
+  // the unsaved-changes prompt is open.
+  if (type == QEvent::Drop)
+    QMetaObject::invokeMethod(
+        this, [this, file = *dragged.Cfg] { OpenPath(file); }, Qt::QueuedConnection);
+  return true;
 }
 
 void TFmMain::SaveFile() {
@@ -393,9 +500,10 @@ void TFmMain::SaveFile() {
     SaveFileAs();
     return;
   }
-  if (WriteWholeFile(FileName, EditorText()))
+  if (WriteWholeFile(FileName, EditorText())) {
     ClearModified();
-  else
+    RememberRecent(FileName);
+  } else
     User().ShowMessage(std::string(Const::MsgCouldNotSave) + FileName);
 }
 
@@ -413,6 +521,7 @@ void TFmMain::SaveFileAs() {
   const std::optional<std::string> chosen = User().PromptForFileName(request);
   if (!chosen) return;
   FileName = *chosen;
+  UpdateCaption();
   GlobalIni.CfgPath = FolderPart(FileName);
   if (!GlobalIni.Save()) EditPreferences();
   SaveFile();
@@ -435,6 +544,67 @@ void TFmMain::closeEvent(QCloseEvent* event) {
 
 void TFmMain::RequestClose() {
   if (!Closing) close();
+}
+
+// The routing pane's text, written to a file as documents are saved.
+void TFmMain::ExportRouting() {
+  TFileDialogRequest request;
+  request.DialogKind = TFileDialogRequest::Kind::Save;
+  request.Title = Const::TitleExportRouting;
+  request.Filter = Const::FilterRouting;
+  request.InitialDir = SaveDialogDir;
+  if (FileName != Unset) {
+    const std::string folder = FolderPart(FileName);
+    std::string name = FileName.substr(folder.size());
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    request.FileName = folder + name + std::string(Const::RoutingFileSuffix);
+  } else {
+    request.FileName = (GlobalIni.CfgPath != Unset ? GlobalIni.CfgPath : GlobalIni.DoomDir) +
+                       std::string(Const::NoNameRouting);
+  }
+  const std::optional<std::string> chosen = User().PromptForFileName(request);
+  if (!chosen) return;
+  if (!WriteWholeFile(*chosen, RoutingText()))
+    User().ShowMessage(std::string(Const::MsgCouldNotExport) + *chosen);
+}
+
+// ---- Recent files ----
+
+void TFmMain::RememberRecent(const std::string& path) {
+  SetRecentFiles(WithRecentFile(LoadRecentFiles(RecentFilesPath(GlobalIni.IniFile())),
+                                AbsoluteFilePath(path)));
+}
+
+void TFmMain::ForgetRecent(const std::string& path) {
+  SetRecentFiles(WithoutRecentFile(LoadRecentFiles(RecentFilesPath(GlobalIni.IniFile())),
+                                   AbsoluteFilePath(path)));
+}
+
+// The list file is read before each change, so that two editors running at once keep what
+// the other added. Where it cannot be written the list lasts as long as the program runs.
+void TFmMain::SetRecentFiles(std::vector<std::string> files) {
+  RecentFiles = std::move(files);
+  const bool saved = SaveRecentFiles(RecentFilesPath(GlobalIni.IniFile()), RecentFiles);
+  Ignore(saved);
+  FillRecentMenu();
+}
+
+void TFmMain::FillRecentMenu() {
+  MMRecent->clear();
+  int number = 0;
+  for (const std::string& file : RecentFiles) {
+    ++number;
+    QString caption = PathToQt(file);
+    caption.replace(u'&', QStringLiteral("&&"));
+    QAction* action = MMRecent->addAction(QStringLiteral("&%1 %2").arg(number).arg(caption));
+    action->setObjectName(QStringLiteral("MMRecent%1").arg(number));
+    connect(action, &QAction::triggered, this, [this, file] { OpenPath(file); });
+  }
+  MMRecent->addSeparator();
+  QAction* clear = MMRecent->addAction(Qs(Const::MenuRecentClear));
+  clear->setObjectName("MMRecentClear");
+  connect(clear, &QAction::triggered, this, &TFmMain::MMRecentClearClick);
+  MMRecent->menuAction()->setEnabled(!RecentFiles.empty());
 }
 
 // ---- Settings ----
@@ -501,6 +671,8 @@ void TFmMain::MMNewClick() { NewFile(); }
 void TFmMain::MMOpenClick() { OpenFile(); }
 void TFmMain::MMSaveClick() { SaveFile(); }
 void TFmMain::MMSaveAsClick() { SaveFileAs(); }
+void TFmMain::Saveroutingas1Click() { ExportRouting(); }
+void TFmMain::MMRecentClearClick() { SetRecentFiles({}); }
 void TFmMain::MMPrefClick() { EditPreferences(); }
 void TFmMain::MMAboutClick() { ShowAbout(); }
 void TFmMain::MMQuitClick() { close(); }

@@ -2,14 +2,18 @@
 // document state and the document, route, flags and run commands.
 #pragma once
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gui/UQtText.h"
 
+class QMenu;
 class QPlainTextEdit;
 class QWidget;
+class TPaneHighlighter;
 
 class TFmMain : public QMainWindow {
   Q_OBJECT
@@ -42,6 +46,8 @@ class TFmMain : public QMainWindow {
   void MMOpenClick();
   void MMSaveClick();
   void MMSaveAsClick();
+  void Saveroutingas1Click();
+  void MMRecentClearClick();
   void MMPrefClick();
   void MMAboutClick();
   void MMQuitClick();
@@ -67,6 +73,7 @@ class TFmMain : public QMainWindow {
   // The window: panes and menus, made once by the constructor.
   void CreatePanes();
   void CreateMenus();
+  void CreateRecentMenu(QMenu& fileMenu);
 
   // Window operations.
   void InitWindow();
@@ -84,6 +91,8 @@ class TFmMain : public QMainWindow {
   void SetRouteHeight(int height);
   void SetRoutingText(const std::string& bytes);
   void SetRouteGrey(bool grey);
+  // The caption: the document's name with "*" for unsaved changes, then the program's name.
+  void UpdateCaption();
 
   // Document commands and their gate.
   bool AskSave();
@@ -94,6 +103,18 @@ class TFmMain : public QMainWindow {
   void FormCloseQuery(bool& canClose);
   // Asks the window to close, once; the close runs FormCloseQuery.
   void RequestClose();
+  // Opens a file named without the open dialog (dropped, or picked from the recent files),
+  // through the unsaved-changes prompt.
+  void OpenPath(const std::string& path);
+  // Drags of a configuration file onto the window; true when the event was one of them.
+  bool FileDrag(QEvent* event);
+  void ExportRouting();
+
+  // The recent files: kept in their own file beside vsl.ini, shown in File, Recent files.
+  void RememberRecent(const std::string& path);
+  void ForgetRecent(const std::string& path);
+  void SetRecentFiles(std::vector<std::string> files);
+  void FillRecentMenu();
 
   // Settings, routing, flags and launch.
   void FormActivate();
@@ -108,6 +129,12 @@ class TFmMain : public QMainWindow {
   QWidget* PnBottom = nullptr;
   QPlainTextEdit* MeRoute = nullptr;
   QPlainTextEdit* MeEdit = nullptr;
+  TPaneHighlighter* EditColours = nullptr;
+  TPaneHighlighter* RouteColours = nullptr;
+  QMenu* MMRecent = nullptr;
+  std::vector<std::string> RecentFiles;
+  // Shortcuts of the hidden menu items: they do nothing and type nothing.
+  std::vector<QKeySequence> HiddenKeys;
 
   // The document: the file the editor text belongs to ("?" for none) and unsaved changes.
   std::string FileName = "?";

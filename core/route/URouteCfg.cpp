@@ -102,3 +102,12 @@ std::string BuildRouting(std::string_view text, std::string_view fileName,
                          std::string_view doomDir) {
   return BuildRoutingReport(text, fileName, doomDir).Text;
 }
+
+bool IsRoutingErrorLine(std::string_view line) {
+  const size_t start = line.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  line.remove_prefix(start);
+  return line == Const::MarkerFatal || line == Const::RouteTooDeep ||
+         line == Const::RouteTooLarge ||
+         (line.starts_with(Const::MarkerNotFound) && line.ends_with(Const::MarkerEnd));
+}

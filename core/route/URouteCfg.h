@@ -58,3 +58,7 @@ struct TRouting {
 };
 TRouting BuildRoutingReport(std::string_view text, std::string_view fileName,
                             std::string_view doomDir, size_t limit = MaxRoutingSize);
+
+// An error line of a routing, indented or not: a file that could not be read, nesting too
+// deep, a routing too large.
+bool IsRoutingErrorLine(std::string_view line);

@@ -10,6 +10,9 @@ namespace Const {
 // Program and common dialog texts.
 inline constexpr std::string_view AppTitle = Version::AppTitle;
 inline constexpr std::string_view MainCaption = "Vostrel";
+// Between the document's name (with "*" for unsaved changes) and the program's: an en dash.
+inline constexpr std::string_view CaptionSeparator = " \xE2\x80\x93 ";
+inline constexpr std::string_view CaptionUnsaved = "*";
 inline constexpr std::string_view CaptionWarning = "Warnung";
 inline constexpr std::string_view CaptionError = "Fehler";
 inline constexpr std::string_view ButtonYes = "&Ja";
@@ -26,6 +29,8 @@ inline constexpr std::string_view TipEditor = "Server configuration";
 inline constexpr std::string_view MenuFile = "&File";
 inline constexpr std::string_view MenuNew = "&New";
 inline constexpr std::string_view MenuOpen = "&Open...";
+inline constexpr std::string_view MenuRecent = "&Recent files";
+inline constexpr std::string_view MenuRecentClear = "&Clear list";
 inline constexpr std::string_view MenuSave = "&Save";
 inline constexpr std::string_view MenuSaveAs = "Save &as...";
 inline constexpr std::string_view MenuExportRouting = "&Export routing...";
@@ -59,6 +64,11 @@ inline constexpr std::string_view NoName = "noname.cfg";
 inline constexpr std::string_view MsgReadOnlyFile = "\rThe file is read-only. Choose another name.";
 inline constexpr std::string_view MsgNoSuchFolder =
     "\rThe folder does not exist. Choose another name.";
+inline constexpr std::string_view TitleExportRouting = "Export Routing as...";
+inline constexpr std::string_view FilterRouting = "Routing (*.txt)|*.txt|All Files (*)|*";
+inline constexpr std::string_view RoutingFileSuffix = "-routing.txt";
+inline constexpr std::string_view NoNameRouting = "routing.txt";
+inline constexpr std::string_view MsgCouldNotExport = "Could not export Routing!\r";
 
 // Files and settings.
 inline constexpr std::string_view MarkerNotFound = "[ERROR: File not found! - ";
@@ -66,6 +76,7 @@ inline constexpr std::string_view MarkerEnd = "]";
 inline constexpr std::string_view MarkerFatal = "[ERROR: Fatal error while a file operation!]";
 inline constexpr std::string_view MsgUnexpectedFileError = "Unexpected file error!";
 inline constexpr std::string_view IniFileName = "vsl.ini";
+inline constexpr std::string_view RecentFileName = "recent.txt";  // beside vsl.ini
 inline constexpr std::string_view DesktopEntryName = "vostrel.desktop";
 inline constexpr std::string_view MsgCouldNotWriteIni = "Could not write vsl.ini!";
 inline constexpr std::string_view MsgPrefsWrong = "Preferences are wrong!\rCorrect them!";

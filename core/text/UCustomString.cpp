@@ -134,6 +134,8 @@ bool NeverDropped(std::string_view command) {
   return IsCommentWord(command) || command == "addmap" || command == "add_cvaroverride";
 }
 
+}  // namespace
+
 // A comment's command word begins with "//" exactly when the line does after its leading
 // spaces (a word that is not a comment never begins with two slashes), so the parser is
 // needed only for lines that begin with a slash.
@@ -141,8 +143,6 @@ bool IsCommentLine(std::string_view line) {
   const size_t p = line.find_first_not_of(' ');
   return p != std::string_view::npos && line[p] == '/' && IsCommentWord(CommandView(line));
 }
-
-}  // namespace
 
 std::string DeleteComments(std::string_view text) {
   std::string result;

@@ -36,7 +36,9 @@ bool IsPathSeparator(char c);
 // colon anywhere); otherwise the DOOM directory followed directly by it. Empty stays empty.
 std::string AbsoluteCfgPath(std::string_view path, std::string_view doomDir);
 
-// The text without its comment lines (those whose command word begins with "//").
+// A comment line: its command word begins with "//".
+bool IsCommentLine(std::string_view line);
+// The text without its comment lines.
 std::string DeleteComments(std::string_view text);
 // The same, reusing the text's own memory when its lines end with CR LF (as the routing's
 // do): the result never needs more room than the text it comes from.

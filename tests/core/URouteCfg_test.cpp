@@ -121,6 +121,27 @@ TEST_F(RouteTest, BuildRoutingReport_errorFlag_onlyForErrorLinesOfTheBuilder) {
   EXPECT_TRUE(BuildRoutingReport("exec nothere.cfg", "?", Doom.Dir()).ErrorWritten);
 }
 
+// What the editor colours as an error: the builder's own error lines, at any depth.
+TEST_F(RouteTest, IsRoutingErrorLine_knowsTheBuildersErrorLinesOnly) {
+  const std::string routing = BuildRouting("exec nothere.cfg\r\nexec deep.cfg", "?", Doom.Dir()) +
+                              "\r\n" + BuildRoutingReport("a 1\r\nb 2", "?", Doom.Dir(), 12).Text;
+  Doom.Write("deep.cfg", "exec deep.cfg");
+  const std::string deep = BuildRouting("exec deep.cfg", "?", Doom.Dir());
+  std::vector<std::string> errors;
+  for (const std::string_view line : SplitLines(routing + "\r\n" + deep))
+    if (IsRoutingErrorLine(line)) errors.emplace_back(line);
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{"  [ERROR: File not found! - " + D("nothere.cfg") + "]",
+                                      "  [ERROR: File not found! - " + D("deep.cfg") + "]",
+                                      "[ERROR: Routing too large!]",
+                                      RepeatStr("  ", 16) + "[ERROR: Too many recursions!]"}));
+  for (const char* line :
+       {"", "  ", "[ERROR: File not found! - x", "// [ERROR: Too many recursions!]",
+        "[ERROR: noted]", "echo [ERROR: Routing too large!]"})
+    EXPECT_FALSE(IsRoutingErrorLine(line)) << line;
+  EXPECT_TRUE(IsRoutingErrorLine("[ERROR: Fatal error while a file operation!]"));
+}
+
 TEST_F(RouteTest, BuildRoutingReport_sizeLimit_cutsAfterTheLastLineThatFits) {
   Doom.Write("inc.cfg", "abc\r\ndef\r\n");
   const std::string full = BuildRouting("exec inc.cfg\r\nlast", "?", Doom.Dir());

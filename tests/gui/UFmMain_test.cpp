@@ -5,17 +5,21 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QUrl>
 #include <csignal>
 #include <filesystem>
 
 #include "core/text/UConfig.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
+#include "gui/UHighlight.h"
 #include "gui/support/EditorFixture.h"
 
 namespace fs = std::filesystem;
@@ -90,7 +94,7 @@ TEST_F(FmMainTest, Menu_itemsCaptionsShortcutLabelsAndStates) {
       {"MMOpen", "&Open...", "F3", true, true},
       {"MMSave", "&Save", "F6", true, true},
       {"MMSaveAs", "Save &as...", "F2", true, true},
-      {"Saveroutingas1", "&Export routing...", "Umsch+F2", false, false},
+      {"Saveroutingas1", "&Export routing...", "Umsch+F2", true, true},
       {"MMPrint", "&Print actual File", "Strg+P", false, false},
       {"MMPrintRouting", "Print &routing", "Strg+Alt+P", false, false},
       {"MMPref", "Pre&ferences...", "F4", true, true},
@@ -125,7 +129,18 @@ TEST_F(FmMainTest, Menu_itemsCaptionsShortcutLabelsAndStates) {
       if (a->isVisible()) items << (a->isSeparator() ? "-" : a->objectName());
     return items.join(' ');
   };
-  EXPECT_EQ(shown("MMFile"), "MMNew - MMOpen - MMSave MMSaveAs - MMPref - MMAbout - MMQuit");
+  EXPECT_EQ(shown("MMFile"),
+            "MMNew - MMOpen MMRecent - MMSave MMSaveAs Saveroutingas1 - MMPref - MMAbout - MMQuit");
+  EXPECT_EQ(Action("MMRecent")->text(), "&Recent files");
+  // The standard keys work beside the program's own, which the menu shows.
+  const std::pair<const char*, const char*> keys[] = {{"MMOpen", "F3; Strg+O"},
+                                                      {"MMSave", "F6; Strg+S"},
+                                                      {"MMSaveAs", "F2; Strg+Umsch+S"},
+                                                      {"MMQuit", "F10; Strg+Q"}};
+  for (const auto& [name, labels] : keys)
+    EXPECT_EQ(QKeySequence::listToString(Action(name)->shortcuts(), QKeySequence::NativeText),
+              labels)
+        << name;
   EXPECT_EQ(shown("Route1"), "MMRoute - MMDelComments MMDelDoub MMDelBoth");
   EXPECT_EQ(shown("MMTools"), "MMDmFlags MMDmFlags2 MMDmFlags3 - MMRun");
   QStringList menus;
@@ -143,10 +158,9 @@ TEST_F(FmMainTest, HiddenShortcuts_doNothingAndTypeNothing) {
   Fake.Files = {Doom.Path("saved.cfg")};
   Trigger("MMSave");
   Fake.Shown.clear();
-  const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_P,   Qt::CTRL | Qt::ALT | Qt::Key_P,
-                                  Qt::SHIFT | Qt::Key_F2, Qt::CTRL | Qt::Key_Y,
-                                  Qt::CTRL | Qt::Key_W,   Qt::CTRL | Qt::Key_T,
-                                  Qt::CTRL | Qt::Key_I};
+  const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_P, Qt::CTRL | Qt::ALT | Qt::Key_P,
+                                  Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::Key_W,
+                                  Qt::CTRL | Qt::Key_T, Qt::CTRL | Qt::Key_I};
   for (const QKeyCombination key : keys) Key(key);
   EXPECT_EQ(Main->EditorText(), before);
   EXPECT_FALSE(Main->IsModified());
@@ -167,6 +181,63 @@ TEST_F(FmMainTest, Shortcuts_reachTheirCommands) {
   ASSERT_EQ(Fake.Texts(), std::vector<std::string>{"Wanna save before doing this?"});
   EXPECT_EQ(Fake.Shown[0].Buttons, unsigned(mbYes | mbNo | mbCancel));
   EXPECT_EQ(Fake.Shown[0].Type, TMsgDlgType::Warning);
+}
+
+// Each document command answers to its own key and to the standard one, from the editor pane.
+TEST_F(FmMainTest, StandardKeys_reachTheSameCommandsAsTheProgramsOwn) {
+  struct TCase {
+    QKeyCombination Key;
+    const char* Shows;  // the dialog it opens; nullptr: it closes the window
+  } cases[] = {
+      {Qt::Key_F3, "Select ZDaemon Server Configuration"},
+      {Qt::CTRL | Qt::Key_O, "Select ZDaemon Server Configuration"},
+      {Qt::Key_F6, "Save Server Configuration as..."},  // untitled: Save is Save as
+      {Qt::CTRL | Qt::Key_S, "Save Server Configuration as..."},
+      {Qt::Key_F2, "Save Server Configuration as..."},
+      {Qt::CTRL | Qt::SHIFT | Qt::Key_S, "Save Server Configuration as..."},
+      {Qt::SHIFT | Qt::Key_F2, "Export Routing as..."},
+      {Qt::Key_F10, nullptr},
+      {Qt::CTRL | Qt::Key_Q, nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.Key).toString().toStdString());
+    Start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    Key(c.Key);
+    if (c.Shows)
+      EXPECT_EQ(Fake.Texts(), std::vector<std::string>{c.Shows});
+    else
+      EXPECT_TRUE(Main->IsClosing());
+    EXPECT_EQ(Main->EditorText(), "");  // no key reached the text
+    Main->hide();
+  }
+}
+
+TEST_F(FmMainTest, Caption_namesTheFileAndItsUnsavedChanges) {
+  Start();
+  EXPECT_EQ(Main->windowTitle(), "Vostrel");
+  Type("x");
+  EXPECT_EQ(Main->windowTitle(), "Vostrel");  // the text belongs to no file
+  const std::string cfg = Doom.Write("cfg/server.cfg", "a 1");
+  OpenFile(cfg);
+  EXPECT_EQ(Main->windowTitle(), u"server.cfg \u2013 Vostrel");
+  Type("x");
+  EXPECT_EQ(Main->windowTitle(), u"server.cfg* \u2013 Vostrel");
+  Trigger("MMSave");
+  EXPECT_EQ(Main->windowTitle(), u"server.cfg \u2013 Vostrel");
+  Type("y");
+  Fake.Files = {Doom.Path("gone/other.cfg")};  // the new name, though the write fails
+  Trigger("MMSaveAs");
+  EXPECT_EQ(Main->windowTitle(), u"other.cfg* \u2013 Vostrel");
+  Fake.Files = {Doom.Path("M\xC3\xBCller & Co.cfg")};
+  Trigger("MMSaveAs");
+  EXPECT_EQ(Main->windowTitle(), u"M\u00FCller & Co.cfg \u2013 Vostrel");
+  Fake.Files = {Doom.Path("missing.cfg")};
+  Trigger("MMOpen");  // a failed load leaves the text without a file
+  EXPECT_EQ(Main->windowTitle(), "Vostrel");
+  OpenFile(cfg);
+  Trigger("MMNew");
+  EXPECT_EQ(Main->windowTitle(), "Vostrel");
 }
 
 // 14 pixels a line and 24 around them where the font and frame allow, more where they need
@@ -625,6 +696,202 @@ TEST_F(FmMainTest, DmFlags_insertsAtTheCaretAndCountsCharactersAsBytes) {
   Trigger("MMDmFlags");  // closed without OK
   EXPECT_EQ(Main->EditorText(), "dmflags 5\r\nalpha 1");
   EXPECT_EQ(Fake.ModalShown.size(), 5u);
+}
+
+// The foreground colour a pane shows for a line, invalid when the line has no colour of its own.
+QColor LineColour(QPlainTextEdit& pane, int line) {
+  const QList<QTextLayout::FormatRange> formats =
+      pane.document()->findBlockByNumber(line).layout()->formats();
+  return formats.isEmpty() ? QColor() : formats[0].format.foreground().color();
+}
+
+TEST_F(FmMainTest, Colours_dimCommentsAndShowErrorsInRedForTheLinesInView) {
+  std::string text = "// Caf\xC3\xA9 server\r\nsv_hostname \"x\"\r\n  // indented\r\nexec gone.cfg";
+  for (int i = 0; i < 2000; ++i) text += "\r\n// comment " + std::to_string(i);
+  const std::string cfg = Doom.Write("s.cfg", text);
+  Start(cfg);
+  QPlainTextEdit& editor = *Editor();
+  QPlainTextEdit& routing = *Routing();
+  const QColor dimmed = DimmedColour(editor.palette());
+  const QColor red = ErrorColour(routing.palette());
+  ASSERT_TRUE(WaitFor([&] { return LineColour(editor, 0).isValid(); }));
+  EXPECT_EQ(LineColour(editor, 0), dimmed);
+  EXPECT_FALSE(LineColour(editor, 1).isValid());
+  EXPECT_EQ(LineColour(editor, 2), dimmed);
+  EXPECT_FALSE(LineColour(editor, 3).isValid());
+  EXPECT_FALSE(LineColour(editor, 1900).isValid());  // far out of view: not coloured yet
+  editor.verticalScrollBar()->setValue(editor.verticalScrollBar()->maximum());
+  EXPECT_TRUE(WaitFor([&] { return LineColour(editor, 2003) == dimmed; }));
+
+  Trigger("MMRoute");  // its header, 3 lines, the missing file's header and error line
+  EXPECT_TRUE(WaitFor([&] { return LineColour(routing, 5) == red; }));
+  EXPECT_EQ(LineColour(routing, 1), dimmed);
+  EXPECT_EQ(LineColour(routing, 3), dimmed);
+  for (int plain : {0, 2, 4}) EXPECT_FALSE(LineColour(routing, plain).isValid()) << plain;
+  EXPECT_FALSE(Main->IsModified());
+
+  Type("x");  // out of date: the routing shows in grey alone
+  EXPECT_TRUE(WaitFor([&] { return !LineColour(routing, 5).isValid(); }));
+  EXPECT_FALSE(LineColour(routing, 1).isValid());
+  EXPECT_TRUE(Main->RouteGrey());
+  Trigger("MMRoute");
+  EXPECT_TRUE(WaitFor([&] { return LineColour(routing, 5) == red; }));
+
+  // Typing a comment into a line colours it; the colours are no change of the text.
+  editor.moveCursor(QTextCursor::Start);
+  Type("//");
+  EXPECT_TRUE(WaitFor([&] { return LineColour(editor, 0) == dimmed; }));
+  Trigger("MMSave");
+  QTest::qWait(20);
+  EXPECT_FALSE(Main->IsModified());
+  EXPECT_TRUE(editor.document()->isUndoAvailable());
+}
+
+// A drag event of the given kind carrying local files, over a widget; whether it was taken. As
+// the window system's drags do, it goes to the first widget upwards that takes drops.
+bool SendFileDrag(QWidget* over, QEvent::Type type, const std::vector<std::string>& files) {
+  QWidget* target = over;
+  while (!target->acceptDrops() && !target->isWindow()) target = target->parentWidget();
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const std::string& file : files) urls << QUrl::fromLocalFile(QString::fromStdString(file));
+  data.setUrls(urls);
+  const QPoint at = target->rect().center();
+  if (type == QEvent::DragEnter) {
+    QDragEnterEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
+  }
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);  // a drop ends a drag that entered first
+  QDropEvent event(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+  return event.isAccepted();
+}
+
+TEST_F(FmMainTest, Drop_opensAConfigurationThroughThePrompt) {
+  Start();
+  const std::string cfg = Doom.Write("dropped.CFG", "d 1");
+  const std::string text = Doom.Write("notes.txt", "n 1");
+  QWidget* editor = Editor()->viewport();
+  EXPECT_FALSE(SendFileDrag(editor, QEvent::DragEnter, {text}));  // refused, not typed in
+  EXPECT_FALSE(SendFileDrag(editor, QEvent::Drop, {text}));
+  EXPECT_EQ(Main->EditorText(), "");
+  EXPECT_TRUE(SendFileDrag(editor, QEvent::DragEnter, {text, cfg}));
+
+  Type("x");
+  Fake.Answers = {TModalResult::Cancel};
+  EXPECT_TRUE(SendFileDrag(editor, QEvent::Drop, {cfg}));
+  ASSERT_TRUE(WaitFor([&] { return !Fake.Shown.empty(); }));
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"Wanna save before doing this?"});
+  EXPECT_EQ(Main->EditorText(), "x");
+
+  Fake.Answers = {TModalResult::No};
+  DragRouteTo(100);  // a routing pane to drop on
+  SendFileDrag(Routing()->viewport(), QEvent::Drop, {text, cfg});
+  ASSERT_TRUE(WaitFor([&] { return Main->DocumentName() == cfg; }));
+  EXPECT_EQ(Main->EditorText(), "d 1");
+  EXPECT_FALSE(Main->IsModified());
+  EXPECT_EQ(GlobalIni.CfgPath, Doom.Dir());  // remembered as Open does
+  EXPECT_EQ(Action("MMRecent1")->text().toStdString(), "&1 " + cfg);
+
+  const std::string other = Doom.Write("other.cfg", "o 1");  // onto the window's frame
+  SendFileDrag(Main.get(), QEvent::Drop, {other});
+  EXPECT_TRUE(WaitFor([&] { return Main->DocumentName() == other; }));
+}
+
+TEST_F(FmMainTest, RecentFiles_listTheLastEightOpenedOrSavedInTheirOwnFile) {
+  const std::string start = Doom.Write("start.cfg", "s 1");
+  Start(start);
+  std::vector<std::string> files;
+  for (int i = 1; i <= 8; ++i) files.push_back(Doom.Write("f" + std::to_string(i) + ".cfg", "x"));
+  for (const std::string& file : files) OpenFile(file);
+  auto listed = [&] {
+    std::vector<std::string> items;
+    for (QAction* a : Main->findChild<QMenu*>("MMRecent")->actions())
+      if (!a->isSeparator()) items.push_back(a->text().toStdString());
+    return items;
+  };
+  std::vector<std::string> expected;
+  for (int i = 8; i >= 1; --i) expected.push_back("&" + std::to_string(9 - i) + " " + files[i - 1]);
+  expected.push_back("&Clear list");
+  EXPECT_EQ(listed(), expected);  // the start file was the ninth
+  std::string stored;
+  for (int i = 8; i >= 1; --i) stored += files[i - 1] + "\r\n";
+  EXPECT_EQ(TTempDir::Read(Ini.Path("recent.txt")), stored);
+  EXPECT_EQ(IniText().find("f1.cfg"), std::string::npos);  // vsl.ini keeps its own lines
+
+  Trigger("MMRecent8");  // the oldest moves to the front
+  EXPECT_EQ(Main->DocumentName(), files[0]);
+  EXPECT_EQ(Action("MMRecent1")->text().toStdString(), "&1 " + files[0]);
+
+  Fake.Files = {Doom.Path("saved & new.cfg")};
+  Trigger("MMSaveAs");  // a save counts; an ampersand shows as itself
+  EXPECT_EQ(Action("MMRecent1")->text().toStdString(), "&1 " + Doom.Path("saved && new.cfg"));
+
+  std::filesystem::remove(files[7]);
+  Type("x");
+  Fake.Shown.clear();
+  Fake.Answers = {TModalResult::No};
+  Trigger("MMRecent3");  // f8: gone, reported and dropped from the list
+  EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{"Wanna save before doing this?",
+                                                    "ERROR: File not found! - " + files[7]}));
+  EXPECT_EQ(listed().size(), 8u);  // seven files and Clear list
+  EXPECT_EQ(TTempDir::Read(Ini.Path("recent.txt")).find("f8.cfg"), std::string::npos);
+
+  Trigger("MMRecentClear");
+  EXPECT_EQ(listed(), std::vector<std::string>{"&Clear list"});
+  EXPECT_FALSE(Action("MMRecent")->isEnabled());
+  EXPECT_EQ(TTempDir::Read(Ini.Path("recent.txt")), "");
+}
+
+TEST_F(FmMainTest, RecentFiles_damagedListFileGivesTheEntriesItStillHolds) {
+  Ini.Write("recent.txt", "\r\n" + Doom.Path("a.cfg") + "\r\nbad\x01line\r\n" +
+                              std::string(3, '\0') + "\n" + Doom.Path("a.cfg") + "\r\n/b.cfg");
+  Start();
+  EXPECT_EQ(Action("MMRecent1")->text().toStdString(), "&1 " + Doom.Path("a.cfg"));
+  EXPECT_EQ(Action("MMRecent2")->text().toStdString(), "&2 /b.cfg");
+  EXPECT_EQ(Action("MMRecent3"), nullptr);
+  EXPECT_TRUE(Action("MMRecent")->isEnabled());
+  EXPECT_TRUE(Fake.Shown.empty());
+}
+
+TEST_F(FmMainTest, ExportRouting_writesThePanesTextToTheChosenFile) {
+  const std::string cfg = Doom.Write("server.cfg", "a 1\r\nexec gone.cfg\r\n// \xE9t\xE9");
+  Start(cfg);
+  Trigger("MMRoute");
+  Fake.Files = {std::nullopt};
+  Trigger("Saveroutingas1");  // cancelled: nothing written
+  ASSERT_EQ(Fake.Shown.size(), 1u);
+  const TFileDialogRequest& request = Fake.Shown[0].Request;
+  EXPECT_EQ(request.Title, "Export Routing as...");
+  EXPECT_EQ(request.DialogKind, TFileDialogRequest::Kind::Save);
+  EXPECT_EQ(request.FileName, Doom.Path("server-routing.txt"));
+  EXPECT_EQ(request.Filter, "Routing (*.txt)|*.txt|All Files (*)|*");
+
+  const std::string out = Doom.Path("routing.txt");
+  Fake.Files = {out};
+  Trigger("Saveroutingas1");
+  EXPECT_EQ(TTempDir::Read(out), "[" + cfg + "]\r\na 1\r\n  [" + Doom.Path("gone.cfg") +
+                                     "]\r\n  [ERROR: File not found! - " + Doom.Path("gone.cfg") +
+                                     "]\r\n// \xE9t\xE9");
+  EXPECT_EQ(Main->DocumentName(), cfg);  // the document stays as it was
+  EXPECT_FALSE(Main->IsModified());
+
+  Fake.Shown.clear();
+  Fake.Files = {Doom.Path("gone/routing.txt"), "/dev/full"};
+  Trigger("Saveroutingas1");
+  Trigger("Saveroutingas1");
+  EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{
+                              "Export Routing as...",
+                              "Could not export Routing!\r" + Doom.Path("gone/routing.txt"),
+                              "Export Routing as...", "Could not export Routing!\r/dev/full"}));
+
+  Trigger("MMNew");  // untitled: proposed in the remembered folder
+  GlobalIni.CfgPath = "/cfgs/";
+  Fake.Shown.clear();
+  Trigger("Saveroutingas1");
+  EXPECT_EQ(Fake.Shown[0].Request.FileName, "/cfgs/routing.txt");
 }
 
 }  // namespace

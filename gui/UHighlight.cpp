@@ -1,0 +1,118 @@
+// The panes' colours, applied line by line as the lines come into view.
+#include "gui/UHighlight.h"
+
+#include <QEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "core/route/URouteCfg.h"
+#include "core/text/UCustomString.h"
+
+namespace {
+
+double Channel(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+double Luminance(const QColor& colour) {
+  return 0.2126 * Channel(colour.redF()) + 0.7152 * Channel(colour.greenF()) +
+         0.0722 * Channel(colour.blueF());
+}
+
+QColor Mix(const QColor& from, const QColor& to, double share) {
+  auto mix = [share](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * share)); };
+  return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
+                mix(from.blue(), to.blue()));
+}
+
+// Readable text keeps at least this contrast with its background.
+constexpr double ReadableContrast = 4.5;
+
+}  // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Halfway to the background where that still reads well, else as far as it does.
+QColor DimmedColour(const QPalette& palette) {
+  const QColor text = palette.color(QPalette::Active, QPalette::Text);
+  const QColor base = palette.color(QPalette::Active, QPalette::Base);
+  for (double share = 0.45; share > 0.0; share -= 0.05) {
+    const QColor dimmed = Mix(text, base, share);
+    if (ContrastRatio(dimmed, base) >= ReadableContrast) return dimmed;
+  }
+  return text;
+}
+
+// Red darkened on a light background and lightened on a dark one until it reads well.
+QColor ErrorColour(const QPalette& palette) {
+  const QColor base = palette.color(QPalette::Active, QPalette::Base);
+  const bool darkBase = Luminance(base) < 0.18;
+  for (int step = 0; step <= 20; ++step) {
+    const int lightness = darkBase ? 128 + step * 6 : 128 - step * 6;
+    const QColor red = QColor::fromHsl(0, 255, std::clamp(lightness, 0, 255));
+    if (ContrastRatio(red, base) >= ReadableContrast) return red;
+  }
+  return darkBase ? QColor(255, 180, 180) : QColor(96, 0, 0);
+}
+
+TPaneHighlighter::TPaneHighlighter(QPlainTextEdit& pane, TKind kind)
+    : QSyntaxHighlighter(pane.document()), Pane(pane), Kind(kind) {
+  // The highlighter would colour every changed line at once, in view or not; lines are
+  // coloured here as they are painted instead.
+  disconnect(pane.document(), &QTextDocument::contentsChange, this, nullptr);
+  pane.viewport()->installEventFilter(this);
+}
+
+void TPaneHighlighter::SetColoured(bool coloured) {
+  if (coloured == Coloured) return;
+  Coloured = coloured;
+  Pane.viewport()->update();
+}
+
+bool TPaneHighlighter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint) ColourLinesInView();
+  return QSyntaxHighlighter::eventFilter(watched, event);
+}
+
+void TPaneHighlighter::ColourLinesInView() {
+  const QPalette palette = Pane.palette();
+  Comment.setForeground(DimmedColour(palette));
+  Error.setForeground(ErrorColour(palette));
+  const QRect view = Pane.viewport()->rect();
+  const QTextBlock last = Pane.cursorForPosition(view.bottomLeft()).block();
+  for (QTextBlock block = Pane.cursorForPosition(view.topLeft()).block(); block.isValid();
+       block = block.next()) {
+    if (!ShowsFormat(block, FormatFor(block.text()))) {
+      Colouring = true;
+      rehighlightBlock(block);
+      Colouring = false;
+    }
+    if (block == last) break;
+  }
+}
+
+const QTextCharFormat* TPaneHighlighter::FormatFor(const QString& text) const {
+  if (!Coloured || text.isEmpty()) return nullptr;
+  // Only the ASCII of a line decides its kind, so the pane's text serves as the core's bytes.
+  const std::string line = text.toStdString();
+  if (Kind == TKind::Routing && IsRoutingErrorLine(line)) return &Error;
+  if (IsCommentLine(line)) return &Comment;
+  return nullptr;
+}
+
+bool TPaneHighlighter::ShowsFormat(const QTextBlock& block, const QTextCharFormat* format) const {
+  const QList<QTextLayout::FormatRange> shown = block.layout()->formats();
+  if (!format) return shown.isEmpty();
+  return shown.size() == 1 && shown[0].start == 0 && shown[0].length == block.length() - 1 &&
+         shown[0].format.foreground() == format->foreground();
+}
+
+void TPaneHighlighter::highlightBlock(const QString& text) {
+  if (const QTextCharFormat* format = FormatFor(text))
+    setFormat(0, static_cast<int>(text.size()), *format);
+}
