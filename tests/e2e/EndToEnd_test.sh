@@ -182,11 +182,14 @@ settle() { sleep 0.15; }
 
 editor_running() { [ ! -e "$Tmp/editor.status" ]; }
 
+# xdotool finds windows by a regular expression: one that matches exactly this caption.
+caption_pattern() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g')"; }
+
 # Waits (up to 5 s) for the visible top-level window with exactly this caption; sets Win.
 await_window() {
   local caption=$1 i
   for ((i = 0; i < 100; i++)); do
-    Win=$(x search --onlyvisible --name "^$caption\$" 2>/dev/null | head -n 1)
+    Win=$(x search --onlyvisible --name "$(caption_pattern "$caption")" 2>/dev/null | head -n 1)
     [ -n "$Win" ] && return 0
     editor_running ||
       fail "the editor ended with status $(cat "$Tmp/editor.status") before \"$caption\" showed"
@@ -199,7 +202,7 @@ await_window() {
 await_gone() {
   local caption=$1 i
   for ((i = 0; i < 100; i++)); do
-    [ -z "$(x search --onlyvisible --name "^$caption\$" 2>/dev/null)" ] && return 0
+    [ -z "$(x search --onlyvisible --name "$(caption_pattern "$caption")" 2>/dev/null)" ] && return 0
     sleep 0.05
   done
   fail "the window \"$caption\" is still open after 5 s; visible windows: $(visible_windows)"
@@ -250,9 +253,12 @@ for ((i = 0; i < 100; i++)); do
   sleep 0.02
 done
 
-await_window Vostrel
+# The caption names the file, with "*" while it has unsaved changes, and an en dash.
+Caption=$'server.cfg \u2013 Vostrel'
+Unsaved=$'server.cfg* \u2013 Vostrel'
+await_window "$Caption"
 Main=$Win
-expect_size "$Main" 700x500 Vostrel
+expect_size "$Main" 700x500 "$Caption"
 focus "$Main"
 
 step "Route (Ctrl+R) and the screenshot"
@@ -273,9 +279,11 @@ click "$Flags" 200 137  # item 10, [1024]
 click "$Flags" 56 269   # OK
 await_gone DmFlags
 
-step "Save (F6)"
+step "Save (Ctrl+S, beside F6)"
+await_window "$Unsaved"
 focus "$Main"
-key F6
+key ctrl+s
+await_window "$Caption"
 # The flags line stands above the caret's line (the first, where loading leaves the caret);
 # every line ends with CR LF and the Latin-1 byte is kept.
 printf '%s\r\n' 'dmflags 1028' $'// Caf\351 server' 'sv_hostname "E2E"' 'exec maps.cfg' \
@@ -287,6 +295,21 @@ done
 cmp -s "$Doom/server.cfg" "$Tmp/expected.cfg" ||
   fail "the saved file differs (^M is CR, \$ ends a line, M-i is the byte 351 octal);" \
     $'expected:\n'"$(bytes_of "$Tmp/expected.cfg")"$'\nfound:\n'"$(bytes_of "$Doom/server.cfg")"
+
+step "Export routing (Shift+F2): the routing made before the flags, under the proposed name"
+key shift+F2
+await_window "Export Routing as..."
+focus "$Win"
+key Return
+await_gone "Export Routing as..."
+printf '%s\r\n' "[$Doom/server.cfg]" $'// Caf\351 server' 'sv_hostname "E2E"' "  [$Doom/maps.cfg]" \
+  '  map MAP01' '  sv_motd "hi"' "  [$Doom/missing.cfg]" \
+  "  [ERROR: File not found! - $Doom/missing.cfg]" >"$Tmp/expected.routing"
+printf 'maxplayers 8' >>"$Tmp/expected.routing"
+cmp -s "$Doom/server-routing.txt" "$Tmp/expected.routing" ||
+  fail "the exported routing differs;" \
+    $'expected:\n'"$(bytes_of "$Tmp/expected.routing")"$'\nfound:\n'"$(bytes_of "$Doom/server-routing.txt" 2>&1)"
+focus "$Main"
 
 step "Save & Run (F12); PWAD extra.wad, argument -port 10666, line -skill 3; Run Server!"
 key F12

@@ -14,6 +14,9 @@ class FmMainX11Test : public EditorFixture {};
 // A property of an X window as xprop prints it, e.g. WM_NAME(STRING) = "Vostrel".
 QString XProperty(WId window, const char* name) {
   QProcess xprop;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("LC_ALL", "C.UTF-8");  // UTF-8 captions printed as they are, not escaped
+  xprop.setProcessEnvironment(environment);
   xprop.start("xprop", {"-id", QString::number(window), name});
   if (!xprop.waitForFinished(5000)) return {};
   return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
@@ -51,6 +54,20 @@ TEST_F(FmMainX11Test, RealWindow_captionSizePlaceAndOneCheck) {
   QTest::qWait(50);
   EXPECT_EQ(Fake.Shown.size(), shown);
   EXPECT_EQ(Fake.ModalShown, std::vector<std::string>{"FmProp"});
+
+  // The caption names the file, and its unsaved changes, where the window manager reads it.
+  OpenFile(Doom.Write("server.cfg", "a 1"));
+  auto captionIs = [&](const char* caption) {
+    return WaitFor([&] {
+      return XProperty(Main->winId(), "_NET_WM_NAME") ==
+             QString("_NET_WM_NAME(UTF8_STRING) = \"%1\"").arg(QString::fromUtf8(caption));
+    });
+  };
+  EXPECT_TRUE(captionIs("server.cfg \u2013 Vostrel"))
+      << XProperty(Main->winId(), "_NET_WM_NAME").toStdString();
+  Type("x");
+  EXPECT_TRUE(captionIs("server.cfg* \u2013 Vostrel"))
+      << XProperty(Main->winId(), "_NET_WM_NAME").toStdString();
 }
 
 }  // namespace
