@@ -101,6 +101,22 @@ TDraggedFiles DraggedFiles(const QMimeData* data) {
   return dragged;
 }
 
+// Where a configuration is looked for or proposed: the folder last used, else the DOOM directory.
+std::string RememberedCfgFolder() {
+  return GlobalIni.CfgPath != Unset ? GlobalIni.CfgPath : GlobalIni.DoomDir;
+}
+
+TFileDialogRequest SaveDialogRequest(std::string_view title, std::string_view filter,
+                                     const std::string& initialDir, const std::string& proposed) {
+  TFileDialogRequest request;
+  request.DialogKind = TFileDialogRequest::Kind::Save;
+  request.Title = title;
+  request.Filter = filter;
+  request.InitialDir = initialDir;
+  request.FileName = proposed;
+  return request;
+}
+
 // A caption's text for a path: the file's name alone, without its folder.
 QString NameOfFile(const std::string& path) {
   return QFileInfo(QDir::fromNativeSeparators(PathToQt(path))).fileName();
@@ -452,7 +468,7 @@ void TFmMain::OpenFile() {
   request.DialogKind = TFileDialogRequest::Kind::Open;
   request.Title = Const::TitleOpenCfg;
   request.Filter = Const::FilterCfg;
-  request.InitialDir = GlobalIni.CfgPath != Unset ? GlobalIni.CfgPath : GlobalIni.DoomDir;
+  request.InitialDir = RememberedCfgFolder();
   const std::optional<std::string> chosen = User().PromptForFileName(request);
   if (!chosen) return;
   LoadFile(*chosen);
@@ -508,17 +524,10 @@ void TFmMain::SaveFile() {
 }
 
 void TFmMain::SaveFileAs() {
-  TFileDialogRequest request;
-  request.DialogKind = TFileDialogRequest::Kind::Save;
-  request.Title = Const::TitleSaveCfg;
-  request.Filter = Const::FilterCfg;
-  request.InitialDir = SaveDialogDir;
-  if (FileName != Unset)
-    request.FileName = FileName;
-  else
-    request.FileName = (GlobalIni.CfgPath != Unset ? GlobalIni.CfgPath : GlobalIni.DoomDir) +
-                       std::string(Const::NoName);
-  const std::optional<std::string> chosen = User().PromptForFileName(request);
+  const std::string proposed =
+      FileName != Unset ? FileName : RememberedCfgFolder() + std::string(Const::NoName);
+  const std::optional<std::string> chosen = User().PromptForFileName(
+      SaveDialogRequest(Const::TitleSaveCfg, Const::FilterCfg, SaveDialogDir, proposed));
   if (!chosen) return;
   FileName = *chosen;
   UpdateCaption();
@@ -548,21 +557,15 @@ void TFmMain::RequestClose() {
 
 // The routing pane's text, written to a file as documents are saved.
 void TFmMain::ExportRouting() {
-  TFileDialogRequest request;
-  request.DialogKind = TFileDialogRequest::Kind::Save;
-  request.Title = Const::TitleExportRouting;
-  request.Filter = Const::FilterRouting;
-  request.InitialDir = SaveDialogDir;
-  if (FileName != Unset) {
+  std::string proposed = RememberedCfgFolder() + std::string(Const::NoNameRouting);
+  if (FileName != Unset) {  // server.cfg: server-routing.txt beside it
     const std::string folder = FolderPart(FileName);
     std::string name = FileName.substr(folder.size());
     if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
-    request.FileName = folder + name + std::string(Const::RoutingFileSuffix);
-  } else {
-    request.FileName = (GlobalIni.CfgPath != Unset ? GlobalIni.CfgPath : GlobalIni.DoomDir) +
-                       std::string(Const::NoNameRouting);
+    proposed = folder + name + std::string(Const::RoutingFileSuffix);
   }
-  const std::optional<std::string> chosen = User().PromptForFileName(request);
+  const std::optional<std::string> chosen = User().PromptForFileName(
+      SaveDialogRequest(Const::TitleExportRouting, Const::FilterRouting, SaveDialogDir, proposed));
   if (!chosen) return;
   if (!WriteWholeFile(*chosen, RoutingText()))
     User().ShowMessage(std::string(Const::MsgCouldNotExport) + *chosen);
