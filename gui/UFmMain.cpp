@@ -593,7 +593,12 @@ void TFmMain::SetRecentFiles(std::vector<std::string> files) {
 }
 
 void TFmMain::FillRecentMenu() {
-  MMRecent->clear();
+  // The item picked may be the one whose signal runs this: the old items go once it is done.
+  for (QAction* old : MMRecent->actions()) {
+    MMRecent->removeAction(old);
+    old->setParent(nullptr);
+    old->deleteLater();
+  }
   int number = 0;
   for (const std::string& file : RecentFiles) {
     ++number;
