@@ -839,6 +839,16 @@ TEST_F(FmMainTest, RecentFiles_listTheLastEightOpenedOrSavedInTheirOwnFile) {
   EXPECT_EQ(listed().size(), 8u);  // seven files and Clear list
   EXPECT_EQ(TTempDir::Read(Ini.Path("recent.txt")).find("f8.cfg"), std::string::npos);
 
+  // Picked in the open menu, as the user does: the menu is refilled under the item picked.
+  QMenu* recent = Main->findChild<QMenu*>("MMRecent");
+  const std::string second = recent->actions()[1]->text().toStdString().substr(3);
+  recent->popup(Main->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(recent));
+  recent->setActiveAction(recent->actions()[1]);
+  QTest::keyClick(recent, Qt::Key_Return);
+  EXPECT_TRUE(WaitFor([&] { return Main->DocumentName() == second; }));
+  EXPECT_EQ(Action("MMRecent1")->text().toStdString(), "&1 " + second);
+
   Trigger("MMRecentClear");
   EXPECT_EQ(listed(), std::vector<std::string>{"&Clear list"});
   EXPECT_FALSE(Action("MMRecent")->isEnabled());
