@@ -128,7 +128,8 @@ TEST_F(RouteTest, IsRoutingErrorLine_knowsTheBuildersErrorLinesOnly) {
   Doom.Write("deep.cfg", "exec deep.cfg");
   const std::string deep = BuildRouting("exec deep.cfg", "?", Doom.Dir());
   std::vector<std::string> errors;
-  for (const std::string_view line : SplitLines(routing + "\r\n" + deep))
+  const std::string both = routing + "\r\n" + deep;
+  for (const std::string_view line : SplitLines(both))
     if (IsRoutingErrorLine(line)) errors.emplace_back(line);
   EXPECT_EQ(errors,
             (std::vector<std::string>{"  [ERROR: File not found! - " + D("nothere.cfg") + "]",
