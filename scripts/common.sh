@@ -5,6 +5,11 @@ VOSTREL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils qt6-translations-l10n
   xdotool xclip x11-apps netpbm desktop-file-utils dpkg-dev file clang-format)
 
+# What the Windows build adds: the MinGW-w64 compilers, Wine to run its tests (on Debian 12 the
+# wine and wineserver commands come from the package wine), and GoogleTest's sources.
+VOSTREL_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest
+  clang-format)
+
 # Installs the missing packages when running as root; otherwise names the one command to run.
 ensure_packages() {
   local missing=() pkg
@@ -54,4 +59,19 @@ check_format() {
     printf '  %s\n' "${drifted[@]}"
     return 1
   fi
+}
+
+# Builds GoogleTest from Debian's sources with the Windows toolchain and installs it inside the
+# given build folder; prints the folder of its CMake package.
+build_windows_googletest() {
+  local dir=$1 toolchain=$2
+  local install=$PWD/$dir/googletest-install
+  if [ ! -f "$install/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    cmake -S /usr/src/googletest -B "$dir/googletest" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$install" >/dev/null
+    cmake --build "$dir/googletest" --parallel "$(nproc)" >/dev/null
+    cmake --install "$dir/googletest" >/dev/null
+  fi
+  echo "$install/lib/cmake/GTest"
 }

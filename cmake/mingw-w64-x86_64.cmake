@@ -1,0 +1,19 @@
+# Cross-building for 64-bit Windows with Debian's MinGW-w64 (the posix-threads compilers).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(VOSTREL_MINGW x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${VOSTREL_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VOSTREL_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${VOSTREL_MINGW}-windres)
+
+# The programs carry their runtime (libstdc++, libgcc, winpthreads) so that they run from any
+# folder, under Wine too, without DLLs beside them.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# Headers and libraries for the target come from the MinGW tree, programs from the host.
+set(CMAKE_FIND_ROOT_PATH /usr/${VOSTREL_MINGW})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
