@@ -16,18 +16,51 @@ std::vector<std::string> MemoLines(std::string_view text) {
   return lines;
 }
 
-std::string ParameterString(const TRunChoices& choices) {
+namespace {
+
+// The parameter string with each file name (the configuration, the PWADs) in the given form.
+template <typename FileForm>
+std::string BuildParameterString(const TRunChoices& choices, FileForm file) {
   std::string p;
   const auto addEach = [&p](const std::vector<std::string>& items, std::string_view before) {
     for (const std::string& item : items) p.append(before).append(item);
   };
   addEach(choices.AddArgLines, " ");
   addEach(choices.CheckedArgs, " ");
-  p.append(" +exec ").append(choices.RunFileName);
-  addEach(choices.CheckedPwads, " -file ");
+  p.append(" +exec ").append(file(choices.RunFileName));
+  for (const std::string& pwad : choices.CheckedPwads) p.append(" -file ").append(file(pwad));
   addEach(choices.CheckedArgs, " ");
   addEach(choices.AddArgLines, " ");
   return p;
+}
+
+}  // namespace
+
+std::string ParameterString(const TRunChoices& choices) {
+  return BuildParameterString(choices, [](const std::string& name) { return name; });
+}
+
+std::string QuotedForCommandLine(std::string_view arg) {
+  if (arg.find_first_of(" \t\"") == std::string_view::npos) return std::string(arg);
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (const char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes count only before a quote: there each stands doubled, and the quote escaped.
+    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    quoted += c;
+    backslashes = 0;
+  }
+  quoted.append(2 * backslashes, '\\');
+  return quoted + '"';
+}
+
+std::string WindowsParameterString(const TRunChoices& choices) {
+  return BuildParameterString(choices,
+                              [](const std::string& name) { return QuotedForCommandLine(name); });
 }
 
 std::vector<std::string> SplitWords(std::string_view line) {

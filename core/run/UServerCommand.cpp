@@ -9,8 +9,10 @@ TServerCommand ServerCommand(const std::string& doomDir, const std::string& serv
   TServerCommand command;
   command.Dir = doomDir;
 #ifdef _WIN32
-  command.File = servExe;
-  command.Params = ParameterString(choices);
+  // The file the settings check found: a bare name would let the shell search the PATH for
+  // another program of that name. The configuration and the PWADs are quoted where needed.
+  command.File = doomDir + servExe;
+  command.Params = WindowsParameterString(choices);
 #else
   // The file is fixed before the working directory changes, so a relative DOOM directory
   // still names the same file.

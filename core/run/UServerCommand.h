@@ -11,7 +11,7 @@
 struct TServerCommand {
   std::string Dir;  // the working directory, the DOOM directory as set
   // POSIX: the executable's absolute path, run with Args. Windows: the executable as the
-  // shell's "open" gets it (relative to Dir), run with Params.
+  // shell's "open" gets it (Dir and the name joined), run with Params.
   std::string File;
   std::vector<std::string> Args;  // the argument vector without the program itself
   std::string Params;             // the parameter string

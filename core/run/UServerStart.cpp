@@ -2,6 +2,7 @@
 #include "core/run/UServerStart.h"
 
 #include "core/text/UConst.h"
+#include "core/text/UNativeName.h"
 
 #ifdef _WIN32
 // windows.h first: shellapi.h builds on its types.
@@ -23,16 +24,20 @@
 #ifdef _WIN32
 
 TStartResult StartServer(const TServerCommand& command) {
-  // The extended form of the shell's "open" gives the same result numbers and the process.
-  SHELLEXECUTEINFOA info{};
+  // The extended form of the shell's "open" gives the same result numbers and the process; the
+  // wide one takes names outside the code page unchanged.
+  const std::wstring file = WideName(command.File);
+  const std::wstring params = WideName(command.Params);
+  const std::wstring dir = WideName(command.Dir);
+  SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_NOCLOSEPROCESS;
-  info.lpVerb = "open";
-  info.lpFile = command.File.c_str();
-  info.lpParameters = command.Params.c_str();
-  info.lpDirectory = command.Dir.c_str();
+  info.lpVerb = L"open";
+  info.lpFile = file.c_str();
+  info.lpParameters = params.c_str();
+  info.lpDirectory = dir.empty() ? nullptr : dir.c_str();
   info.nShow = SW_SHOW;
-  const BOOL ok = ShellExecuteExA(&info);
+  const BOOL ok = ShellExecuteExW(&info);
   TStartResult start;
   start.Result = static_cast<int>(reinterpret_cast<INT_PTR>(info.hInstApp));
   if (ok && !IsStarted(start.Result)) start.Result = RunStarted;

@@ -66,3 +66,29 @@ TEST(ArgumentVector, keepsNamesWholeAndSplitsLinesAndArguments) {
                                    "b.wad", "-port", "10666", "+map", "map01", "//reset"));
   EXPECT_EQ(ArgumentVector({{}, {}, {}, "a.cfg"}), (Words{"+exec", "a.cfg"}));
 }
+
+// The C runtime reads 2n backslashes before a quote as n and the quote as a delimiter, 2n+1 as n
+// and a literal quote; backslashes elsewhere stand for themselves.
+TEST(QuotedForCommandLine, quotesWhereTheRuntimeWouldSplitAndEscapesQuotes) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a.cfg", "a.cfg"},
+      {"C:\\zd\\a.cfg", "C:\\zd\\a.cfg"},
+      {"C:\\my configs\\a b.cfg", "\"C:\\my configs\\a b.cfg\""},
+      {"tab\there", "\"tab\there\""},
+      {"my \"best\".wad", "\"my \\\"best\\\".wad\""},
+      {"D:\\x y\\", "\"D:\\x y\\\\\""},
+      {"a\\\"b", "\"a\\\\\\\"b\""},
+  };
+  for (const auto& [arg, quoted] : cases) EXPECT_EQ(QuotedForCommandLine(arg), quoted) << arg;
+}
+
+TEST(WindowsParameterString, quotesTheFileNamesOnlyAndKeepsEverythingElseAsTyped) {
+  const TRunChoices choices{{"+sv_hostname \"My Server\""},
+                            {"-port 10666"},
+                            {"C:\\wads\\my wad.wad", "b.wad"},
+                            "C:\\my configs\\a b.cfg"};
+  EXPECT_EQ(WindowsParameterString(choices),
+            " +sv_hostname \"My Server\" -port 10666 +exec \"C:\\my configs\\a b.cfg\""
+            " -file \"C:\\wads\\my wad.wad\" -file b.wad -port 10666 +sv_hostname \"My Server\"");
+  EXPECT_EQ(WindowsParameterString({{}, {}, {}, "a.cfg"}), ParameterString({{}, {}, {}, "a.cfg"}));
+}
