@@ -6,10 +6,40 @@
 #include "cli/UCli.h"
 #include "core/text/UConst.h"
 
+#ifdef _WIN32
+// windows.h first: shellapi.h builds on its types.
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
+#include "core/text/UNativeName.h"
+#endif
+
+namespace {
+
+// The arguments after the program's name. On Windows they are read in wide characters, since
+// the C runtime's argv holds them in the code page and loses every character outside it.
+std::vector<std::string> Arguments(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; wide && i < count; ++i) args.push_back(NameBytes(wide[i]));
+  LocalFree(wide);
+  return args;
+#else
+  return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  const int status = RunCli(args, std::cout, std::cerr);
+  const int status = RunCli(Arguments(argc, argv), std::cout, std::cerr);
   std::cout.flush();
   // A full disk or a closed pipe must not pass for a complete result.
   if (!std::cout) {

@@ -44,39 +44,6 @@ QString Decode(std::string_view bytes, TTextEncoding encoding) {
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view bytes) {
-  size_t i = 0;
-  const size_t n = bytes.size();
-  while (i < n) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    int more = 0;
-    char32_t cp = 0;
-    char32_t least = 0;  // the smallest code point this length may carry (no overlong forms)
-    if ((b & 0xE0) == 0xC0) {
-      more = 1, cp = b & 0x1F, least = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      more = 2, cp = b & 0x0F, least = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      more = 3, cp = b & 0x07, least = 0x10000;
-    } else {
-      return false;
-    }
-    if (n - i <= static_cast<size_t>(more)) return false;
-    for (int k = 1; k <= more; ++k) {
-      const auto c = static_cast<unsigned char>(bytes[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += static_cast<size_t>(more) + 1;
-  }
-  return true;
-}
-
 // The pane keeps U+2028 and U+2029 as line breaks of its own, so a text that holds them
 // would come back changed; one character per byte keeps such a file byte for byte.
 TTextEncoding EncodingOf(std::string_view bytes) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/UNativeName.h"  // IsValidUtf8
+
 class QPlainTextEdit;
 
 // How a document's bytes become characters: valid UTF-8 as UTF-8, anything else one character
@@ -14,7 +16,6 @@ class QPlainTextEdit;
 enum class TTextEncoding { Utf8, Latin1 };
 
 TTextEncoding EncodingOf(std::string_view bytes);
-bool IsValidUtf8(std::string_view bytes);
 
 // Bytes to a pane's text: every CR LF, lone CR and lone LF becomes one pane line break.
 QString ToPane(std::string_view bytes, TTextEncoding encoding);

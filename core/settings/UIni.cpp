@@ -9,6 +9,7 @@
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
 #include "core/text/UIgnore.h"
+#include "core/text/UNativeName.h"
 #include "core/text/UParse.h"
 #include "core/text/UTxtFile.h"
 #include "core/text/UUser.h"
@@ -102,7 +103,7 @@ bool ClassIni::Save() {
   if (!FolderSet) {
     // The user's configuration folder may not exist yet; a failure shows when writing.
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+    std::filesystem::create_directories(NativePath(file).parent_path(), ec);
   }
   bool ok = OpenWrite(IniSlot, file) && WriteLine(IniSlot, SettingLine("doomdir", DoomDir)) &&
             WriteLine(IniSlot, SettingLine("servexe", ServExe)) &&
@@ -122,7 +123,7 @@ bool FitsSettingsFile(std::string_view value) {
 bool ClassIni::IsUsable() const {
   if (DoomDir == Unset || ServExe == Unset) return false;
   std::error_code ec;
-  return std::filesystem::is_regular_file(std::filesystem::path(DoomDir + ServExe), ec);
+  return std::filesystem::is_regular_file(NativePath(DoomDir + ServExe), ec);
 }
 
 TValidation ClassIni::Validate() {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/text/UCustomString.h"
+#include "core/text/UNativeName.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -16,16 +17,19 @@
 
 std::string AppDir() {
 #ifdef _WIN32
-  std::string path(MAX_PATH, '\0');
+  // The wide call: the ANSI one turns characters outside the code page into look-alikes
+  // ("Łukasz" into "Lukasz"), naming another folder.
+  std::wstring wide(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD n = GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
     if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
+    if (n < wide.size()) {
+      wide.resize(n);
       break;
     }
-    path.resize(path.size() * 2);
+    wide.resize(wide.size() * 2);
   }
+  const std::string path = NameBytes(wide);
 #else
   std::string path(PATH_MAX, '\0');
   const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
@@ -39,8 +43,14 @@ namespace {
 
 // An environment variable's value; empty when it is not set.
 std::string Environment(const char* name) {
+#ifdef _WIN32
+  const std::wstring wideName(name, name + std::char_traits<char>::length(name));
+  const wchar_t* value = _wgetenv(wideName.c_str());
+  return value ? NameBytes(value) : std::string();
+#else
   const char* value = std::getenv(name);
   return value ? std::string(value) : std::string();
+#endif
 }
 
 // The folder with exactly one separator after it, so that a file name can follow directly.

@@ -13,12 +13,20 @@
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
 #include "core/text/UIgnore.h"
+#include "core/text/UNativeName.h"
 #include "core/text/UUser.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
 #endif
 
 namespace fs = std::filesystem;
@@ -79,7 +87,7 @@ bool UsableName(std::string_view name) {
 
 bool IsRegularFile(std::string_view name) {
   std::error_code ec;
-  return UsableName(name) && fs::is_regular_file(fs::path(std::string(name)), ec);
+  return UsableName(name) && fs::is_regular_file(NativePath(name), ec);
 }
 
 // Replacing a file needs only the folder's write access; a file the user may not write
@@ -90,7 +98,9 @@ bool MayWrite(const std::string& target) {
 #else
   // The read-only attribute tells only part of it: access lists decide, so try opening the file
   // for writing without changing it.
-  FilePtr file(std::fopen(target.c_str(), "r+b"));
+  const DWORD attributes = GetFileAttributesW(WideName(target).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+  FilePtr file(OpenNativeFile(target, "r+b"));
   return file != nullptr;
 #endif
 }
@@ -100,12 +110,12 @@ Slot* SlotAt(uint8_t slot) { return slot < SlotCount ? &TextSlots[slot] : nullpt
 void RemoveQuietly(const std::string& name) {
   if (name.empty()) return;
   std::error_code ec;
-  fs::remove(fs::path(name), ec);
+  fs::remove(NativePath(name), ec);
 }
 
 // Puts the old bytes back into a file whose write in place did not complete.
 void RestoreInPlace(const std::string& target, const std::string& bytes) {
-  FilePtr file(std::fopen(target.c_str(), "wb"));
+  FilePtr file(OpenNativeFile(target, "wb"));
   if (!file) return;
   const bool complete = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
   Ignore(complete);  // nothing better is left to try
@@ -122,16 +132,40 @@ bool Guarded(Step step) {
   }
 }
 
+#ifdef _WIN32
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+
+// The C runtime ignores fopen's "x": CREATE_NEW is what fails on an existing name. errno is
+// EEXIST then, as for fopen elsewhere.
+std::FILE* CreateNewFile(const std::string& name) {
+  const HANDLE handle = CreateFileW(WideName(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "wb");
+  if (!file) _close(fd);
+  return file;
+}
+#else
+unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
+
+std::FILE* CreateNewFile(const std::string& name) { return std::fopen(name.c_str(), "wbx"); }
+#endif
+
 // Creates a new, empty file beside the target; its name is free at the moment of creation.
 FilePtr CreateBeside(const std::string& target, std::string& tempName) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-#ifndef _WIN32
     const std::string candidate =
-        target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-#else
-    const std::string candidate = target + ".tmp" + std::to_string(attempt);
-#endif
-    FilePtr file(std::fopen(candidate.c_str(), "wbx"));
+        target + ".tmp" + std::to_string(ProcessId()) + "-" + std::to_string(attempt);
+    FilePtr file(CreateNewFile(candidate));
     if (file) {
       tempName = candidate;
       return file;
@@ -156,7 +190,24 @@ FilePtr OpenInPlace(const std::string& target) {
   if (!file) ::close(fd);
   return file;
 #else
-  return FilePtr(std::fopen(target.c_str(), "wb"));
+  return FilePtr(OpenNativeFile(target, "wb"));
+#endif
+}
+
+// A device (NUL, CON, COM1) that the file system's status does not show: Windows names it in
+// every folder.
+bool IsDevice(const std::string& target) {
+#ifndef _WIN32
+  (void)target;
+  return false;
+#else
+  const HANDLE handle = CreateFileW(WideName(target).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool device = GetFileType(handle) == FILE_TYPE_CHAR;
+  CloseHandle(handle);
+  return device;
 #endif
 }
 
@@ -170,6 +221,7 @@ void KeepPermissions(std::FILE* file, const std::string& target) {
     Ignore(changed);
   }
 #else
+  // ReplaceTarget gives the new file the attributes of the one it replaces.
   (void)file;
   (void)target;
 #endif
@@ -180,19 +232,53 @@ bool SyncToDisk(std::FILE* file) {
 #ifndef _WIN32
   return fsync(fileno(file)) == 0 || errno == EINVAL || errno == EROFS;
 #else
-  (void)file;
-  return true;
+  return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != 0;
 #endif
 }
+
+// Puts the new file in the target's place.
+#ifndef _WIN32
+bool ReplaceTarget(const std::string& tempName, const std::string& target) {
+  std::error_code ec;
+  fs::rename(fs::path(tempName), fs::path(target), ec);
+  return !ec;
+}
+#else
+// A move over the target, written through to the disk; the target's attributes (hidden,
+// system, archive) go to the new file. A virus scanner or indexer that holds the file for a
+// moment makes the move fail with a sharing or access error, so it is tried a few times.
+bool ReplaceTarget(const std::string& tempName, const std::string& target) {
+  const std::wstring from = WideName(tempName);
+  const std::wstring to = WideName(target);
+  const DWORD attributes = GetFileAttributesW(to.c_str());
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      if (attributes != INVALID_FILE_ATTRIBUTES) {
+        const DWORD kept =
+            attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        if (kept != 0) SetFileAttributesW(to.c_str(), kept);
+      }
+      return true;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
+        error != ERROR_LOCK_VIOLATION)
+      return false;
+  }
+  return false;
+}
+#endif
 
 bool TFileWriter::Open(std::string_view name) {
   Abandon();
   if (!UsableName(name)) return false;
   Target = WriteTarget(name);
   std::error_code ec;
-  const fs::file_status status = fs::status(fs::path(Target), ec);
+  const fs::file_status status = fs::status(NativePath(Target), ec);
   if (fs::is_regular_file(status) && !MayWrite(Target)) return false;
-  if (fs::exists(status) && !fs::is_regular_file(status)) {
+  if ((fs::exists(status) && !fs::is_regular_file(status)) || IsDevice(Target)) {
     // A device or other special file is written in place, never renamed over.
     File = OpenInPlace(Target);
   } else {
@@ -203,7 +289,7 @@ bool TFileWriter::Open(std::string_view name) {
       // The file may be written but its folder takes no new one: the old way is the only one,
       // with the old bytes kept to put back should the write fail.
       OldBytes = ReadRegularFile(Target);
-      if (OldBytes) File.reset(std::fopen(Target.c_str(), "wb"));
+      if (OldBytes) File.reset(OpenNativeFile(Target, "wb"));
     }
   }
   if (!File) {
@@ -225,11 +311,7 @@ bool TFileWriter::Commit() {
   bool ok = !Failed && std::fflush(f) == 0 && !std::ferror(f);
   if (ok && !TempName.empty()) ok = SyncToDisk(f);
   ok = (std::fclose(File.release()) == 0) && ok;
-  if (ok && !TempName.empty()) {
-    std::error_code ec;
-    fs::rename(fs::path(TempName), fs::path(Target), ec);
-    ok = !ec;
-  }
+  if (ok && !TempName.empty()) ok = ReplaceTarget(TempName, Target);
   if (ok) {
     TempName.clear();
     OldBytes.reset();
@@ -264,7 +346,7 @@ bool OpenRead(uint8_t slot, std::string_view name) {
     Release(*s);
     s->Name = name;
     if (!IsRegularFile(name)) return false;
-    s->File.reset(std::fopen(s->Name.c_str(), "rb"));
+    s->File.reset(OpenNativeFile(s->Name, "rb"));
     if (!s->File) return false;
     s->State = SlotState::Reading;
     return true;
@@ -335,15 +417,16 @@ void AbandonSlot(uint8_t slot) {
 }
 
 std::string WriteTarget(std::string_view name) {
-  fs::path path{std::string(name)};
+  fs::path path = NativePath(name);
   std::error_code ec;
+  int hops = 0;
   // Hop by hop, so that a link to a file not yet made still leads to where it points.
-  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+  for (; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
     const fs::path link = fs::read_symlink(path, ec);
     if (ec) break;
     path = link.is_absolute() ? link : path.parent_path() / link;
   }
-  return path.string();
+  return hops == 0 ? std::string(name) : NameOfPath(path);
 }
 
 bool MayWriteFile(std::string_view name) {
@@ -354,13 +437,14 @@ bool FolderTakesNewFiles(std::string_view folder) {
   const std::string name = folder.empty() ? std::string(".") : std::string(folder);
   if (!UsableName(name)) return false;
   std::error_code ec;
-  if (!fs::is_directory(fs::path(name), ec)) return false;
+  if (!fs::is_directory(NativePath(name), ec)) return false;
 #ifndef _WIN32
   return ::access(name.c_str(), W_OK | X_OK) == 0;
 #else
   // Folder rights on Windows are access lists: trying is the only sure answer.
   std::string probe;
-  FilePtr file = CreateBeside((fs::path(name) / "vostrel-probe").string(), probe);
+  const std::string separator = IsPathSeparator(name.back()) ? "" : "\\";
+  FilePtr file = CreateBeside(name + separator + "vostrel-probe", probe);
   if (!file) return false;
   file.reset();
   RemoveQuietly(probe);
@@ -410,7 +494,7 @@ std::optional<std::string> ReadRegularFile(std::string_view name, size_t maxByte
   return content;
 #else
   if (!IsRegularFile(path)) return std::nullopt;
-  FilePtr file(std::fopen(path.c_str(), "rb"));
+  FilePtr file(OpenNativeFile(path, "rb"));
   if (!file) return std::nullopt;
   std::string content;
   char buffer[65536];

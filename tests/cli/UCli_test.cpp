@@ -1,5 +1,5 @@
-// vostrel-cli: its commands called in-process through RunCli, and the real program as a shell
-// runs it for its exit status and its streams.
+// vostrel-cli: its commands called in-process through RunCli, and the real program, started
+// with an argument vector, for its exit status and its streams.
 #include "cli/UCli.h"
 
 #include <gtest/gtest.h>
@@ -9,27 +9,29 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 #include "core/settings/UIni.h"
 #include "core/text/UConst.h"
+#include "core/text/UNativeName.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace {
+
+#ifdef _WIN32
+// A Windows console program's text streams end each line with CR LF.
+std::string WithLineFeeds(std::string text) {
+  for (size_t crlf; (crlf = text.find("\r\n")) != std::string::npos;) text.erase(crlf, 1);
+  return text;
+}
+#else
+std::string WithLineFeeds(std::string text) { return text; }
+#endif
 
 struct TRun {
   int Status = -1;
   std::string Out;
   std::string Err;
 };
-
-std::string Quoted(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 class CliTest : public ::testing::Test {
  protected:
@@ -51,20 +53,12 @@ class CliTest : public ::testing::Test {
     return run;
   }
 
-  // The real program, through a shell.
+  // The real program, its arguments passed as they stand.
   TRun RunProcess(const std::vector<std::string>& args, const std::string& exe = VOSTREL_CLI) {
-    std::string command = Quoted(exe);
-    for (const std::string& arg : args) command += " " + Quoted(arg);
-    command += " >" + Quoted(Out.Path("out")) + " 2>" + Quoted(Out.Path("err"));
     TRun run;
-    const int raw = std::system(command.c_str());
-#ifdef _WIN32
-    run.Status = raw;
-#else
-    run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-    run.Out = TTempDir::Read(Out.Path("out"));
-    run.Err = TTempDir::Read(Out.Path("err"));
+    run.Status = RunProgram(exe, args, Out.Path("out"), Out.Path("err"));
+    run.Out = WithLineFeeds(TTempDir::Read(Out.Path("out")));
+    run.Err = WithLineFeeds(TTempDir::Read(Out.Path("err")));
     return run;
   }
 
@@ -124,20 +118,47 @@ TEST_F(CliTest, Route_withoutDoomDir_usesTheSettingsDoomDirElseTheFilesFolder) {
   EXPECT_EQ(fromIni.Err, "") << "reading vsl.ini asks nothing";
 }
 
-// The program looks for vsl.ini beside itself, as the editor does.
+// The program looks for vsl.ini beside itself, as the editor does, in a folder whose name holds
+// characters outside the code page too.
 TEST_F(CliTest, Program_readsTheVslIniBesideItself) {
   WriteExample(Doom);
-  TTempDir bin;
-  TTempDir elsewhere;
-  elsewhere.Write("maps.cfg", "from_ini 1\n");
-  const std::string exe = bin.Path("vostrel-cli");
-  std::filesystem::copy_file(VOSTREL_CLI, exe);
-  bin.Write("vsl.ini", "doomdir \"" + elsewhere.Dir() + "\"\r\nservexe \"zserv\"\r\n");
-  const TRun fromIni = RunProcess({"route", Doom.Path("server.cfg")}, exe);
-  EXPECT_NE(fromIni.Out.find("  [" + elsewhere.Path("maps.cfg") + "]\n  from_ini 1\n"),
-            std::string::npos)
-      << fromIni.Out;
-  EXPECT_EQ(fromIni.Status, 0);
+  for (const std::string folder : {"bin", "\xC5\x81ukasz"}) {  // "Łukasz" in UTF-8
+    TTempDir bin;
+    TTempDir elsewhere;
+    elsewhere.Write("maps.cfg", "from_ini 1\n");
+    const std::string exe = bin.Path(folder + TTempDir::Separator + "vostrel-cli.exe");
+    bin.Write(folder + TTempDir::Separator + "vsl.ini",
+              "doomdir \"" + elsewhere.Dir() + "\"\r\nservexe \"zserv\"\r\n");
+    std::filesystem::copy_file(VOSTREL_CLI, NativePath(exe));
+    const TRun fromIni = RunProcess({"route", Doom.Path("server.cfg")}, exe);
+    EXPECT_NE(fromIni.Out.find("  [" + elsewhere.Path("maps.cfg") + "]\n  from_ini 1\n"),
+              std::string::npos)
+        << folder << ": " << fromIni.Out;
+    EXPECT_EQ(fromIni.Status, 0) << folder;
+  }
+}
+
+// A name outside ASCII is found from the command line and from an exec line, whether it comes
+// as UTF-8 or (from a file of the editor's Latin-1 texts) in the Windows code page.
+TEST_F(CliTest, NamesOutsideAsciiAreFoundFromTheCommandLineAndFromExec) {
+  const std::string toms = "Tom\xE2\x80\x99s.cfg";  // "Tom’s.cfg" in UTF-8
+  Doom.Write(toms, "from_toms 1\n");
+  std::vector<std::string> execNames = {toms};
+#ifdef _WIN32
+  execNames.push_back("Tom\x92s.cfg");  // the same name in code page 1252
+#endif
+  for (const std::string& name : execNames) {
+    Doom.Write("server.cfg", "exec " + name + "\n");
+    const TRun run = RunProcess({"route", Doom.Path("server.cfg"), "--doomdir", Doom.Dir()});
+    EXPECT_EQ(run.Out,
+              "[" + Doom.Path("server.cfg") + "]\n  [" + Doom.Path(name) + "]\n  from_toms 1\n")
+        << name;
+    EXPECT_EQ(run.Status, 0) << name;
+  }
+  const TRun direct = RunProcess({"route", Doom.Path(toms)});
+  EXPECT_EQ(direct.Out, "[" + Doom.Path(toms) + "]\nfrom_toms 1\n");
+  EXPECT_EQ(direct.Status, 0);
+  EXPECT_EQ(direct.Err, "");
 }
 
 TEST_F(CliTest, Route_topHeaderNamesTheFileAsGiven_andItsLineEndsAreMadeUniform) {
@@ -230,18 +251,18 @@ TEST_F(CliTest, Flags_printNumberCheckedLabelsAndBitsAboveTheTable) {
   }
 }
 
-#ifndef _WIN32
 TEST_F(CliTest, AnOutputThatCannotBeWrittenIsAnError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no device that is always full";
+#else
   Doom.Write("ok.cfg", "x 1");
-  for (const std::string& call : {std::string(" --help"), std::string(" dmflags 5"),
-                                  " route " + Quoted(Doom.Path("ok.cfg"))}) {
-    const std::string command =
-        Quoted(VOSTREL_CLI) + call + " >/dev/full 2>" + Quoted(Out.Path("err"));
-    const int raw = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << call;
-    EXPECT_EQ(TTempDir::Read(Out.Path("err")), "ERROR: Could not write the output!\n") << call;
+  const std::vector<std::vector<std::string> > calls = {
+      {"--help"}, {"dmflags", "5"}, {"route", Doom.Path("ok.cfg")}};
+  for (const std::vector<std::string>& call : calls) {
+    EXPECT_EQ(RunProgram(VOSTREL_CLI, call, "/dev/full", Out.Path("err")), 2) << call[0];
+    EXPECT_EQ(TTempDir::Read(Out.Path("err")), "ERROR: Could not write the output!\n") << call[0];
   }
-}
 #endif
+}
 
 }  // namespace

@@ -8,10 +8,17 @@
 
 #include "core/text/UConfig.h"
 #include "core/text/UConst.h"
-#include "support/AsOrdinaryUser.h"
 #include "support/FakeUser.h"
-#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
+
+#ifdef _WIN32
+#include "support/LockedFile.h"
+#else
+#include <unistd.h>
+
+#include "support/AsOrdinaryUser.h"
+#include "support/FileSizeLimit.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -170,8 +177,13 @@ TEST_F(UIniTest, AFailedSaveTellsTheUserAndKeepsTheOldFile) {
   Ini.DoomDir = std::string(100000, 'd');
   bool saved;
   {
-    TFileSizeLimit full(64);
+#ifdef _WIN32
+    TLockedFile held(Dir.Path("vsl.ini"));  // another program holds the file
+    ASSERT_TRUE(held.Active());
+#else
+    TFileSizeLimit full(64);  // a full disk
     ASSERT_TRUE(full.Active);
+#endif
     saved = Ini.Save();
   }
   EXPECT_FALSE(saved);
@@ -182,8 +194,15 @@ TEST_F(UIniTest, AFailedSaveTellsTheUserAndKeepsTheOldFile) {
 
 TEST_F(UIniTest, SaveFailsInAFolderThatCannotTakeAFileAndOnAFullDevice) {
   ClassIni nowhere;
+#ifdef _WIN32
+  nowhere.SetFolder(Dir.Path("gone\\"));
+  EXPECT_FALSE(nowhere.Save());
+  EXPECT_EQ(User.Texts(), std::vector<std::string>{"Could not write vsl.ini!"});
+  GTEST_SKIP() << "Windows has no device that is always full";
+#else
   nowhere.SetFolder("/proc/");
   EXPECT_FALSE(nowhere.Save());
+#endif
 
   fs::create_symlink("/dev/full", Dir.Path("vsl.ini"));
   EXPECT_FALSE(Ini.Save());
@@ -194,6 +213,9 @@ TEST_F(UIniTest, SaveFailsInAFolderThatCannotTakeAFileAndOnAFullDevice) {
 
 // Where "vsl.ini" lives, decided on real folders as an ordinary user meets them.
 TEST(SettingsFolder, BesideTheProgramWhereItCanBeWrittenThereElseInTheUsersFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "folder rights on Windows are access lists, which the test cannot take away";
+#else
   enum class File { None, Writable, ReadOnly };
   struct Case {
     const char* what;
@@ -233,11 +255,15 @@ TEST(SettingsFolder, BesideTheProgramWhereItCanBeWrittenThereElseInTheUsersFolde
               c.besideProgram ? program : user)
         << c.what;
   }
+#endif
 }
 
 // The settings of a copy whose folder takes no new file but whose "vsl.ini" may be written are
 // saved into that very file; a save that fails there puts the old bytes back.
 TEST(SettingsFolder, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "folder rights on Windows are access lists, which the test cannot take away";
+#else
   TTempDir dir;
   const std::string program = dir.Dir() + "bin/";
   const std::string file = dir.Write("bin/vsl.ini", "doomdir \"old\"\r\n");
@@ -260,11 +286,15 @@ TEST(SettingsFolder, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
   });
   EXPECT_EQ(answer, "failed, doomdir \"old\"\r\nsaved");
   EXPECT_EQ(TTempDir::Read(file), "doomdir \"new\"\r\nservexe \"?\"\r\n");
+#endif
 }
 
 // The test program's own folder stands for an installed program's: the tests run as root and
 // check as user nobody, who may not write there.
 TEST(SettingsFolder, AnInstalledProgramSavesIntoTheUsersFolderAndReadsItBack) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows program is never installed beside a menu entry";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "needs a program folder the user may not write";
   TTempDir dir;
   fs::permissions(dir.Root, fs::perms::all);
@@ -279,6 +309,7 @@ TEST(SettingsFolder, AnInstalledProgramSavesIntoTheUsersFolderAndReadsItBack) {
   });
   EXPECT_EQ(answer, dir.Dir() + "vostrel/vsl.ini /doom/");
   EXPECT_FALSE(fs::exists(AppDir() + "vsl.ini"));
+#endif
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/text/UConst.h"
+#include "core/text/UNativeName.h"
 #include "support/FakeServer.h"
 #include "support/ScopedState.h"
 #include "support/TempDir.h"
@@ -41,14 +42,18 @@ TEST(StartServer, runsTheFileInTheDoomDirWithTheArgumentVector) {
       {"two PWADs", {{}, {}, {"W1", "W2"}, "F"}, {"+exec", "F", "-file", "W1", "-file", "W2"}},
       {"empty line", {{""}, {}, {}, "F"}, {"+exec", "F"}},
       {"path with spaces", {{}, {}, {}, "/my configs/a b.cfg"}, {"+exec", "/my configs/a b.cfg"}},
+      {"Windows paths with spaces and quotes",
+       {{}, {}, {"C:\\wads\\my \"best\".wad", "D:\\x y\\"}, "C:\\my configs\\a b.cfg"},
+       {"+exec", "C:\\my configs\\a b.cfg", "-file", "C:\\wads\\my \"best\".wad", "-file",
+        "D:\\x y\\"}},
   };
   for (const Case& c : cases) {
     TTempDir doom;
-    InstallServer(doom, "zserv");
-    const TStartResult start = Start(doom.Dir(), "zserv", c.choices);
+    InstallServer(doom, ServerFile("zserv"));
+    const TStartResult start = Start(doom.Dir(), ServerFile("zserv"), c.choices);
     EXPECT_EQ(start.Result, RunStarted) << c.name;
     EXPECT_EQ(RecordedArgs(doom), c.args) << c.name;
-    EXPECT_EQ(AwaitFile(doom.Path("cwd")), std::filesystem::canonical(doom.Root).string() + "\n")
+    EXPECT_EQ(AwaitFile(doom.Path("cwd")), NameOfPath(std::filesystem::canonical(doom.Root)) + "\n")
         << c.name;
     EXPECT_EQ(start.ProcessId, std::stoll(AwaitFile(doom.Path("pid")))) << c.name;
   }
@@ -69,12 +74,12 @@ TEST(StartServer, serverIsDetachedAndLeavesNoChildBehind) {
 
 TEST(StartServer, relativeDoomDirAndServerInASubfolder) {
   TTempDir doom;
-  InstallServer(doom, "bin/zserv");
+  InstallServer(doom, ServerFile("bin/zserv"));
   const std::string relative = doom.Root.filename().string() + "/";
   int result = 0;
   {
     const TScopedCurrentPath above(doom.Root.parent_path());
-    result = Start(relative, "bin/zserv", {{}, {}, {}, "a.cfg"}).Result;
+    result = Start(relative, ServerFile("bin/zserv"), {{}, {}, {}, "a.cfg"}).Result;
   }
   EXPECT_EQ(result, RunStarted);
   EXPECT_EQ(RecordedArgs(doom), (Words{"+exec", "a.cfg"}));
@@ -82,11 +87,11 @@ TEST(StartServer, relativeDoomDirAndServerInASubfolder) {
 
 TEST(StartServer, emptyDoomDirIsTheCurrentFolder) {
   TTempDir doom;
-  InstallServer(doom, "zserv");
+  InstallServer(doom, ServerFile("zserv"));
   int result = 0;
   {
     const TScopedCurrentPath inside(doom.Root);
-    result = Start("", "zserv", {{}, {}, {}, "a.cfg"}).Result;
+    result = Start("", ServerFile("zserv"), {{}, {}, {}, "a.cfg"}).Result;
   }
   EXPECT_EQ(result, RunStarted);
   EXPECT_EQ(RecordedArgs(doom), (Words{"+exec", "a.cfg"}));
@@ -94,9 +99,11 @@ TEST(StartServer, emptyDoomDirIsTheCurrentFolder) {
 
 TEST(StartServer, failuresGiveTheResultOfTheirCause) {
   TTempDir doom;
+#ifndef _WIN32
   InstallServer(doom, "noexec", FakeServerScript, std::filesystem::perms::owner_read);
-  InstallServer(doom, "garbage", "not a program\n");
-  std::filesystem::create_directories(doom.Path("folder"));
+#endif
+  InstallServer(doom, ServerFile("garbage"), "not a program\n");
+  std::filesystem::create_directories(NativePath(doom.Path("folder")));
   const TRunChoices choices{{}, {}, {}, "a.cfg"};
   struct Case {
     std::string dir;
@@ -104,6 +111,16 @@ TEST(StartServer, failuresGiveTheResultOfTheirCause) {
     int result;
     std::string_view message;
   };
+#ifdef _WIN32
+  // The shell opens a folder in a window and knows no execute permission; a folder that does
+  // not exist is a file it does not find.
+  const std::vector<Case> cases = {
+      {doom.Dir(), "missing.exe", RunFileNotFound, Const::MsgRunNotFound},
+      {doom.Path("gone\\"), "zserv.exe", RunFileNotFound, Const::MsgRunNotFound},
+      {doom.Dir(), "garbage.exe", RunBadFormat, Const::MsgRunBadFormat},
+      {doom.Dir(), "?", RunFileNotFound, Const::MsgRunNotFound},
+  };
+#else
   const std::vector<Case> cases = {
       {doom.Dir(), "missing", RunFileNotFound, Const::MsgRunNotFound},
       {doom.Path("gone/"), "zserv", RunPathNotFound, Const::MsgRunPathNotFound},
@@ -112,6 +129,7 @@ TEST(StartServer, failuresGiveTheResultOfTheirCause) {
       {doom.Dir(), "garbage", RunBadFormat, Const::MsgRunBadFormat},
       {doom.Dir(), "?", RunFileNotFound, Const::MsgRunNotFound},
   };
+#endif
   for (const Case& c : cases) {
     const TStartResult start = Start(c.dir, c.exe, choices);
     EXPECT_EQ(start.Result, c.result) << c.exe;
@@ -119,7 +137,11 @@ TEST(StartServer, failuresGiveTheResultOfTheirCause) {
     EXPECT_EQ(RunResultMessage(start.Result), c.message) << c.exe;
   }
   // A PATH search would find this; the start never searches.
+#ifdef _WIN32
+  EXPECT_EQ(Start(doom.Dir(), "cmd.exe", choices).Result, RunFileNotFound);
+#else
   EXPECT_EQ(Start(doom.Dir(), "sh", choices).Result, RunFileNotFound);
+#endif
 }
 
 TEST(RunResultMessage, namesTheShellsFailuresOnly) {

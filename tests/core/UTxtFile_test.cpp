@@ -2,20 +2,35 @@
 #include "core/text/UTxtFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
 
-#include "support/AsOrdinaryUser.h"
+#include "core/text/UNativeName.h"
 #include "support/FakeUser.h"
-#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "support/LockedFile.h"
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/AsOrdinaryUser.h"
+#include "support/FileSizeLimit.h"
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
+
+#ifdef _WIN32
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+#else
+unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
+#endif
 
 std::vector<std::string> ReadAllLines(const std::string& path) {
   std::vector<std::string> lines;
@@ -79,10 +94,53 @@ TEST(UTxtFile, SlotsInTheWrongStateAnswerFalseSilently) {
 
 TEST(UTxtFile, OpenReadRefusesFoldersFifosAndDevicesAtOnce) {
   TTempDir dir;
+#ifdef _WIN32
+  const std::vector<std::string> names = {dir.Dir(), "NUL", ""};
+#else
   const std::string fifo = dir.Path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& name : {dir.Dir(), fifo, std::string("/dev/zero"), std::string("")})
-    EXPECT_FALSE(OpenRead(0, name)) << name;
+  const std::vector<std::string> names = {dir.Dir(), fifo, "/dev/zero", ""};
+#endif
+  for (const std::string& name : names) EXPECT_FALSE(OpenRead(0, name)) << name;
+}
+
+// A temporary file that stands where a save would put its own, another save's or a stale one,
+// is never written over or taken for the new file.
+TEST(UTxtFile, AnExistingTemporaryNameIsNeverWrittenOver) {
+  TTempDir dir;
+  const std::string path = dir.Write("server.cfg", "old");
+  const std::vector<std::string> others = {
+      dir.Write("server.cfg.tmp0", "another save's"),
+      dir.Write("server.cfg.tmp" + std::to_string(ProcessId()) + "-0", "another save's"),
+      dir.Write("server.cfg.tmp" + std::to_string(ProcessId()) + "-1", "another save's")};
+  ASSERT_TRUE(WriteWholeFile(path, "new"));
+  EXPECT_EQ(TTempDir::Read(path), "new");
+  for (const std::string& other : others) EXPECT_EQ(TTempDir::Read(other), "another save's");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root), fs::directory_iterator()), 4);
+}
+
+// Names are bytes: UTF-8 where they are valid UTF-8, else (on Windows) the code page's, as a
+// Latin-1 text of the editor holds them; each names the one file.
+TEST(UTxtFile, NamesOutsideAsciiNameTheSameFileInEveryCall) {
+  TTempDir dir;
+  const std::string utf8 = dir.Path("Tom\xE2\x80\x99s.cfg");  // "Tom’s.cfg"
+  ASSERT_TRUE(WriteWholeFile(utf8, "a 1\r\n"));
+  EXPECT_TRUE(fs::is_regular_file(dir.Root / fs::path(u8"Tom\u2019s.cfg")));
+  EXPECT_EQ(ReadWholeFile(utf8), "a 1\r\n");
+  EXPECT_TRUE(MayWriteFile(utf8));
+  ASSERT_TRUE(OpenWrite(0, utf8));
+  ASSERT_TRUE(WriteLine(0, "b 2"));
+  ASSERT_TRUE(CloseSlot(0));
+  EXPECT_EQ(ReadAllLines(utf8), std::vector<std::string>{"b 2"});
+#ifdef _WIN32
+  const std::string codePage = dir.Path("Tom\x92s.cfg");  // the same name in code page 1252
+  EXPECT_EQ(ReadWholeFile(codePage), "b 2\r\n");
+  EXPECT_EQ(ReadAllLines(codePage), std::vector<std::string>{"b 2"});
+#endif
+  const std::string folder = dir.Path("\xC5\x81ukasz");  // "Łukasz"
+  fs::create_directories(NativePath(folder));
+  EXPECT_TRUE(FolderTakesNewFiles(folder));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root), fs::directory_iterator()), 2);
 }
 
 TEST(UTxtFile, WriteReplacesTheFileWithLinesEndedByCrLf) {
@@ -98,7 +156,26 @@ TEST(UTxtFile, WriteReplacesTheFileWithLinesEndedByCrLf) {
       << "no temporary file is left beside the target";
 }
 
+#ifdef _WIN32
+// The replace keeps the attributes of the file it replaces.
+TEST(UTxtFile, WriteKeepsTheFilesAttributes) {
+  TTempDir dir;
+  const std::string target = dir.Write("real.ini", "old");
+  const std::wstring wide = WideName(target);
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(OpenWrite(0, target));
+  ASSERT_TRUE(WriteLine(0, "new"));
+  ASSERT_TRUE(CloseSlot(0));
+  EXPECT_EQ(TTempDir::Read(target), "new\r\n");
+  EXPECT_TRUE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root), fs::directory_iterator()), 1);
+}
+#endif
+
 TEST(UTxtFile, WriteKeepsPermissionsAndWritesThroughALink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows; file modes are attributes there";
+#endif
   TTempDir dir;
   const std::string target = dir.Write("real.ini", "old");
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
@@ -133,14 +210,23 @@ TEST(UTxtFile, FailedWritesLeaveTheOldFileAsItWas) {
   AbandonSlot(0);
   EXPECT_EQ(TTempDir::Read(path), "old");
 
-  // A disk that fills up: writes past the size limit fail as on a full disk.
   bool ok;
   {
+#ifdef _WIN32
+    // Another program holds the file open, without sharing, while the write completes.
+    ASSERT_TRUE(OpenWrite(0, path));
+    TLockedFile held(path);
+    ASSERT_TRUE(held.Active());
+    ok = WriteLine(0, std::string(100000, 'x'));
+    ok = CloseSlot(0) && ok;
+#else
+    // A disk that fills up: writes past the size limit fail as on a full disk.
     TFileSizeLimit full(8);
     ASSERT_TRUE(full.Active);
     ok = OpenWrite(0, path);
     ok = ok && WriteLine(0, std::string(100000, 'x'));
     ok = CloseSlot(0) && ok;
+#endif
   }
   EXPECT_FALSE(ok);
   EXPECT_FALSE(CloseSlot(0)) << "the slot is closed after the failed close";
@@ -148,7 +234,9 @@ TEST(UTxtFile, FailedWritesLeaveTheOldFileAsItWas) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root), fs::directory_iterator()), 1);
 
   // A folder that cannot take a new file.
+#ifndef _WIN32
   EXPECT_FALSE(OpenWrite(0, "/proc/vostrel-test.ini"));
+#endif
   EXPECT_FALSE(OpenWrite(0, dir.Path("no/such/folder.ini")));
   EXPECT_TRUE(user.Shown.empty());
 }
@@ -169,14 +257,28 @@ TEST(UTxtFile, AFileTheUserMayNotWriteIsNotReplaced) {
   TTempDir dir;
   const std::string path = dir.Write("vsl.ini", "old");
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+#ifdef _WIN32
+  // The read-only attribute; the user's own folder takes new files.
+  EXPECT_FALSE(MayWriteFile(path));
+  EXPECT_FALSE(OpenWrite(0, path));
+  EXPECT_FALSE(WriteWholeFile(path, "new"));
+#else
   fs::permissions(dir.Root, fs::perms::all);
   EXPECT_EQ(AsOrdinaryUser([&] { return std::string(OpenWrite(0, path) ? "opened" : "refused"); }),
             "refused");
+#endif
   EXPECT_EQ(TTempDir::Read(path), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root), fs::directory_iterator()), 1);
 }
 
 TEST(UTxtFile, DevicesAreWrittenInPlaceAndAFullDeviceFails) {
+#ifdef _WIN32
+  ASSERT_TRUE(OpenWrite(0, "NUL"));
+  EXPECT_TRUE(WriteLine(0, "x"));
+  EXPECT_TRUE(CloseSlot(0));
+  EXPECT_TRUE(WriteWholeFile("NUL", "x"));
+  GTEST_SKIP() << "Windows has no device that is always full";
+#endif
   ASSERT_TRUE(OpenWrite(0, "/dev/full"));
   const bool wrote = WriteLine(0, std::string(100000, 'x'));
   const bool closed = CloseSlot(0);
@@ -193,6 +295,29 @@ TEST(UTxtFile, DevicesAreWrittenInPlaceAndAFullDeviceFails) {
 }
 
 // The editor's save: the same writer as the slots, with the document's bytes as they stand.
+#ifdef _WIN32
+TEST(UTxtFile, WriteWholeFileWritesExactBytesOrLeavesTheOldFile) {
+  TTempDir dir;
+  const std::string target = dir.Write("real.cfg", "old");
+  ASSERT_TRUE(WriteWholeFile(target, "a 1\r\nb\xff"));
+  EXPECT_EQ(TTempDir::Read(target), "a 1\r\nb\xff") << "no line break is added";
+  ASSERT_TRUE(WriteWholeFile(target, ""));
+  EXPECT_EQ(TTempDir::Read(target), "");
+  EXPECT_TRUE(WriteWholeFile(dir.Path("new.cfg"), "n"));
+  EXPECT_EQ(TTempDir::Read(dir.Path("new.cfg")), "n");
+
+  const std::string kept = dir.Write("kept.cfg", "old");
+  {
+    TLockedFile held(kept);  // held by another program the whole time
+    ASSERT_TRUE(held.Active());
+    EXPECT_FALSE(WriteWholeFile(kept, std::string(100000, 'x')));
+  }
+  EXPECT_EQ(TTempDir::Read(kept), "old");
+  EXPECT_FALSE(WriteWholeFile(dir.Path("gone\\x.cfg"), "x"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root), fs::directory_iterator()), 3)
+      << "no temporary file is left beside the targets";
+}
+#else
 TEST(UTxtFile, WriteWholeFileWritesExactBytesOrLeavesTheOldFile) {
   TTempDir dir;
   const std::string target = dir.Write("real.cfg", "old");
@@ -229,6 +354,7 @@ TEST(UTxtFile, WriteWholeFileWritesExactBytesOrLeavesTheOldFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root), fs::directory_iterator()), 5)
       << "no temporary file is left beside the targets";
 }
+#endif
 
 TEST(UTxtFile, ReadWholeFileGivesBytesUnchangedOrAMarker) {
   TTempDir dir;
@@ -242,10 +368,14 @@ TEST(UTxtFile, ReadWholeFileGivesBytesUnchangedOrAMarker) {
   fs::permissions(readOnly, fs::perms::owner_read);
   EXPECT_EQ(ReadWholeFile(readOnly), "ro");
 
+#ifdef _WIN32
+  const std::vector<std::string> names = {"C:\\ZD\\missing.cfg", dir.Dir(), "NUL", ""};
+#else
   const std::string fifo = dir.Path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& name : {std::string("C:\\ZD\\missing.cfg"), dir.Dir(), fifo,
-                                  std::string("/dev/zero"), std::string("")})
+  const std::vector<std::string> names = {"C:\\ZD\\missing.cfg", dir.Dir(), fifo, "/dev/zero", ""};
+#endif
+  for (const std::string& name : names)
     EXPECT_EQ(ReadWholeFile(name), "[ERROR: File not found! - " + name + "]");
 }
 

@@ -1,5 +1,6 @@
-// A fake DOOM server for launch tests: a shell script that records its arguments, its working
-// directory, its process id and its parent's in files beside it.
+// A fake DOOM server for launch tests: a shell script (on Windows the program FakeServerMain.cpp)
+// that records its arguments, its working directory, its process id and its parent's in files
+// beside it.
 #pragma once
 
 #include <chrono>
@@ -20,11 +21,28 @@ inline constexpr std::string_view FakeServerScript =
     "echo $$ > pid.tmp && mv pid.tmp pid\n"
     "echo $PPID > ppid.tmp && mv ppid.tmp ppid\n";
 
+// The file name of a server program: Windows starts only a name with a program's extension.
+inline std::string ServerFile(std::string_view name) {
+#ifdef _WIN32
+  return std::string(name) + ".exe";
+#else
+  return std::string(name);
+#endif
+}
+
 inline std::string InstallServer(const TTempDir& doom, std::string_view name,
                                  std::string_view body = FakeServerScript,
                                  std::filesystem::perms perms = std::filesystem::perms::owner_all) {
+#ifdef _WIN32
+  if (body == FakeServerScript) {
+    const std::string path = doom.Write(name, "");
+    std::filesystem::copy_file(VOSTREL_FAKE_SERVER, NativePath(path),
+                               std::filesystem::copy_options::overwrite_existing);
+    return path;
+  }
+#endif
   const std::string path = doom.Write(name, body);
-  std::filesystem::permissions(path, perms);
+  std::filesystem::permissions(NativePath(path), perms);
   return path;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/UNativeName.h"
+
 class TTempDir {
  public:
   TTempDir() {
@@ -16,40 +18,51 @@ class TTempDir {
     std::filesystem::create_directories(Root);
   }
   ~TTempDir() {
-    // Tests take write access away from folders; everything inside must be removable again.
-    const auto writable = [](const std::filesystem::path& folder) {
+    // Tests take write access away from folders (on Windows: make files read-only); everything
+    // inside must be removable again.
+    const auto writable = [](const std::filesystem::path& entry) {
       std::error_code ignored;
-      std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+      std::filesystem::permissions(entry, std::filesystem::perms::owner_all,
                                    std::filesystem::perm_options::add, ignored);
     };
     std::error_code ec;
     writable(Root);
     for (auto it = std::filesystem::recursive_directory_iterator(
              Root, std::filesystem::directory_options::skip_permission_denied, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-      if (std::error_code kind; it->is_directory(kind) && !it->is_symlink(kind))
-        writable(it->path());
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      std::error_code kind;
+#ifdef _WIN32
+      if (!it->is_symlink(kind)) writable(it->path());
+#else
+      if (it->is_directory(kind) && !it->is_symlink(kind)) writable(it->path());
+#endif
+    }
     std::filesystem::remove_all(Root, ec);
   }
   TTempDir(const TTempDir&) = delete;
   TTempDir& operator=(const TTempDir&) = delete;
 
   // The folder with its trailing separator, as a DOOM directory is held.
-  std::string Dir() const { return Root.string() + "/"; }
+  std::string Dir() const { return NameOfPath(Root) + Separator; }
   std::string Path(std::string_view name) const { return Dir() + std::string(name); }
 
   // Writes the bytes exactly as given.
   std::string Write(std::string_view name, std::string_view bytes) const {
     const std::string path = Path(name);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::filesystem::create_directories(NativePath(path).parent_path());
+    std::ofstream(NativePath(path), std::ios::binary) << bytes;
     return path;
   }
 
   static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(NativePath(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   std::filesystem::path Root;
+#ifdef _WIN32
+  static constexpr const char* Separator = "\\";
+#else
+  static constexpr const char* Separator = "/";
+#endif
 };

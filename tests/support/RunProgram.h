@@ -1,0 +1,77 @@
+// Runs a program with an argument vector, without a shell, its output and error streams
+// written to files; answers its exit status (-1 when it could not run or did not exit).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+// clang-format off
+#include <windows.h>
+// clang-format on
+
+#include "core/run/URunParams.h"
+#include "core/text/UNativeName.h"
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#endif
+
+#ifdef _WIN32
+inline int RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                      const std::string& outPath, const std::string& errPath) {
+  std::string line = QuotedForCommandLine(exe);
+  for (const std::string& arg : args) line += " " + QuotedForCommandLine(arg);
+  std::wstring command = WideName(line);
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const auto create = [&inherit](const std::string& path) {
+    return CreateFileW(WideName(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  const HANDLE out = create(outPath);
+  const HANDLE err = create(errPath);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const bool started = CreateProcessW(WideName(exe).c_str(), command.data(), nullptr, nullptr, TRUE,
+                                      0, nullptr, nullptr, &startup, &process);
+  CloseHandle(out);
+  CloseHandle(err);
+  if (!started) return -1;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  const bool exited = GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return exited ? static_cast<int>(status) : -1;
+}
+#else
+inline int RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                      const std::string& outPath, const std::string& errPath) {
+  std::vector<std::string> all{exe};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  pid_t child = 0;
+  const int failed = posix_spawn(&child, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return -1;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
