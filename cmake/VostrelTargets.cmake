@@ -18,3 +18,12 @@ function(vostrel_warnings target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
+
+# The editor's Windows resource script (icon and version), written into the build folder; its
+# path goes to the named variable.
+function(vostrel_windows_resources out)
+  set(VOSTREL_ICON ${PROJECT_SOURCE_DIR}/gui/resources/vostrel.ico)
+  set(script ${PROJECT_BINARY_DIR}/generated/vostrel.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/gui/resources/vostrel.rc.in ${script} @ONLY)
+  set(${out} ${script} PARENT_SCOPE)
+endfunction()
