@@ -7,8 +7,9 @@ shift
 mkdir -p "$prefix"
 export WINEPREFIX="$prefix"
 export WINEDEBUG=-all
-# No Mono or Gecko install prompt on the first start: the programs need neither.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko install prompt on the first start (the programs need neither), and no menu
+# entries or file associations written into the user's desktop for the prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 exec wine "$@"
