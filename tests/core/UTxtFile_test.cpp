@@ -13,6 +13,10 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "support/LockedFile.h"
 #else
 #include <sys/stat.h>
@@ -157,6 +161,26 @@ TEST(UTxtFile, WriteReplacesTheFileWithLinesEndedByCrLf) {
 }
 
 #ifdef _WIN32
+// A program that holds the file for a moment (a virus scanner, an indexer) delays the save
+// instead of failing it.
+TEST(UTxtFile, AFileHeldForAMomentIsReplacedOnceItIsFree) {
+  TTempDir dir;
+  const std::string path = dir.Write("server.cfg", "old");
+  ASSERT_TRUE(OpenWrite(0, path));
+  ASSERT_TRUE(WriteLine(0, "new"));
+  auto held = std::make_unique<TLockedFile>(path);
+  ASSERT_TRUE(held->Active());
+  std::thread release([&held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    held.reset();
+  });
+  const bool closed = CloseSlot(0);
+  release.join();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(TTempDir::Read(path), "new\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root), fs::directory_iterator()), 1);
+}
+
 // The replace keeps the attributes of the file it replaces.
 TEST(UTxtFile, WriteKeepsTheFilesAttributes) {
   TTempDir dir;
