@@ -74,9 +74,12 @@ TEST(ServerCommand, holdsWhatThisPlatformStarts) {
   const TServerCommand command = ServerCommand("doom/", "zserv", choices);
   EXPECT_EQ(command.Dir, "doom/");
 #ifdef _WIN32
-  EXPECT_EQ(command.File, "zserv");
-  EXPECT_EQ(command.Params, ParameterString(choices));
-  EXPECT_EQ(ShownCommand(command), WindowsCommandLine("zserv", ParameterString(choices)));
+  // The file the settings check found; the names with spaces quoted for the C runtime.
+  EXPECT_EQ(command.File, "doom/zserv");
+  EXPECT_EQ(command.Params,
+            " +map map01 -port 10666 +exec \"/cfg/a b.cfg\" -file \"my wad.wad\" -port 10666 +map "
+            "map01");
+  EXPECT_EQ(ShownCommand(command), WindowsCommandLine("doom/zserv", command.Params));
 #else
   // Made absolute against the current folder, as the start runs it after changing folder.
   EXPECT_EQ(command.File, (std::filesystem::current_path() / "doom/zserv").string());
