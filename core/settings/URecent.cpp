@@ -7,6 +7,7 @@
 
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
+#include "core/text/UNativeName.h"
 #include "core/text/UTxtFile.h"
 
 namespace {
@@ -68,13 +69,13 @@ bool SaveRecentFiles(std::string_view listFile, const std::vector<std::string>& 
   const std::string folder = FolderPart(listFile);
   if (!folder.empty()) {
     std::error_code ec;  // a folder that cannot be made shows as a failed write
-    std::filesystem::create_directories(std::filesystem::path(folder), ec);
+    std::filesystem::create_directories(NativePath(folder), ec);
   }
   return WriteWholeFile(listFile, FormatRecentFiles(files));
 }
 
 std::string AbsoluteFilePath(std::string_view path) {
   std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), ec);
-  return ec ? std::string(path) : absolute.lexically_normal().string();
+  const std::filesystem::path absolute = std::filesystem::absolute(NativePath(path), ec);
+  return ec ? std::string(path) : NameOfPath(absolute.lexically_normal());
 }
