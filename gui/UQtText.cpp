@@ -126,11 +126,22 @@ void SetPaneCaret(QPlainTextEdit& pane, int32_t offset, TTextEncoding encoding) 
   pane.setTextCursor(cursor);
 }
 
+#ifdef _WIN32
+// The core's rule for names on Windows: UTF-8 where the bytes are valid UTF-8, else the code
+// page's. A name from Qt goes to the core as UTF-8, which keeps every character.
+QString PathToQt(std::string_view path) {
+  const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
+  return IsValidUtf8(path) ? QString::fromUtf8(bytes) : QString::fromLocal8Bit(bytes);
+}
+
+std::string PathFromQt(const QString& path) { return path.toUtf8().toStdString(); }
+#else
 QString PathToQt(std::string_view path) {
   return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }
 
 std::string PathFromQt(const QString& path) { return QFile::encodeName(path).toStdString(); }
+#endif
 
 QString MessageToQt(std::string_view text) { return ToPane(text, EncodingOf(text)); }
 
