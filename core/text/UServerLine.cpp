@@ -1,0 +1,164 @@
+// The server's reading of a line: the one place that splits commands, words and comments.
+#include "core/text/UServerLine.h"
+
+#include <limits>
+
+#include "core/text/UServerFacts.h"
+
+bool IsServerSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+namespace {
+
+char FoldAZ(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsCommentStart(std::string_view line, size_t p) {
+  return line[p] == '/' && p + 1 < line.size() && line[p + 1] == '/';
+}
+
+bool EndsUnquotedWord(std::string_view line, size_t p) {
+  const char c = line[p];
+  return IsServerSpace(c) || c == '"' || c == ';' || IsCommentStart(line, p);
+}
+
+size_t SkipSpace(std::string_view line, size_t p) {
+  while (p < line.size() && IsServerSpace(line[p])) ++p;
+  return p;
+}
+
+}  // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldAZ(a[i]) != FoldAZ(b[i])) return false;
+  return true;
+}
+
+void TServerLine::Read(std::string_view line) {
+  Text = line;
+  CommandList.clear();
+  WordList.clear();
+  Comment = line.size();
+  TServerCommand command;
+  const auto endCommand = [&] {
+    if (command.WordCount > 0) CommandList.push_back(command);
+    command = TServerCommand{};
+    command.FirstWord = WordList.size();
+  };
+  for (size_t p = SkipSpace(line, 0); p < line.size(); p = SkipSpace(line, p)) {
+    if (line[p] == ';') {
+      endCommand();
+      ++p;
+      continue;
+    }
+    if (IsCommentStart(line, p)) {
+      Comment = p;
+      break;
+    }
+    TServerWord word;
+    word.Begin = p;
+    if (line[p] == '"') {
+      word.Quoted = true;
+      word.ValueBegin = ++p;
+      while (p < line.size() && line[p] != '"') {
+        if (line[p] == '\\' && p + 1 < line.size() && (line[p + 1] == '"' || line[p + 1] == '\\')) {
+          word.Escaped = true;
+          ++p;
+        }
+        ++p;
+      }
+      word.ValueEnd = p;
+      if (p < line.size()) ++p;  // the closing quote
+    } else {
+      word.ValueBegin = p;
+      while (p < line.size() && !EndsUnquotedWord(line, p)) ++p;
+      word.ValueEnd = p;
+    }
+    word.End = p;
+    if (command.WordCount++ == 0) command.Begin = word.Begin;
+    command.End = word.End;
+    WordList.push_back(word);
+  }
+  endCommand();
+}
+
+std::span<const TServerWord> TServerLine::Words(const TServerCommand& command) const {
+  return std::span<const TServerWord>(WordList).subspan(command.FirstWord, command.WordCount);
+}
+
+std::string_view TServerLine::Raw(const TServerWord& word) const {
+  return Text.substr(word.ValueBegin, word.ValueEnd - word.ValueBegin);
+}
+
+std::string TServerLine::Value(const TServerWord& word) const {
+  const std::string_view raw = Raw(word);
+  if (!word.Escaped) return std::string(raw);
+  std::string value;
+  value.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\' && i + 1 < raw.size() && (raw[i + 1] == '"' || raw[i + 1] == '\\')) ++i;
+    value += raw[i];
+  }
+  return value;
+}
+
+bool TServerLine::NameIs(const TServerWord& word, std::string_view name) const {
+  return word.Escaped ? SameName(Value(word), name) : SameName(Raw(word), name);
+}
+
+bool IsBlankLine(std::string_view line) { return SkipSpace(line, 0) == line.size(); }
+
+bool MayHoldExec(std::string_view line) {
+  for (size_t i = 0; i + 3 < line.size(); ++i)
+    if (FoldAZ(line[i]) == 'e' && FoldAZ(line[i + 1]) == 'x' && FoldAZ(line[i + 2]) == 'e' &&
+        FoldAZ(line[i + 3]) == 'c')
+      return true;
+  return false;
+}
+
+TCommandReading ReadCommand(const TServerLine& line, const TServerCommand& command) {
+  const std::span<const TServerWord> words = line.Words(command);
+  const TServerWord& first = words[0];
+  const TServerWord* second = words.size() > 1 ? &words[1] : nullptr;
+  const TServerWord* third = words.size() > 2 ? &words[2] : nullptr;
+  if (line.NameIs(first, "exec")) return {TCommandKind::Exec};
+  if (line.NameIs(first, "set")) {
+    if (words.size() != 3) return {TCommandKind::RefusedSet};
+    return {TCommandKind::Set, second, third};
+  }
+  if (line.NameIs(first, "alias")) {
+    if (!second) return {TCommandKind::Command};
+    return {third ? TCommandKind::AliasDefine : TCommandKind::AliasRemove, second, third};
+  }
+  if (IsServerCommand(first.Escaped ? std::string_view(line.Value(first)) : line.Raw(first)))
+    return {TCommandKind::Command};
+  return {second ? TCommandKind::Assign : TCommandKind::Query, &first, second};
+}
+
+int32_t ServerNumber(std::string_view text) {
+  constexpr int64_t Max = std::numeric_limits<int32_t>::max();
+  size_t p = 0;
+  // strtol's white space: space and \t \n \v \f \r.
+  while (p < text.size() && (text[p] == ' ' || (text[p] >= '\t' && text[p] <= '\r'))) ++p;
+  bool negative = false;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+  const auto digit = [&](size_t at) -> int {
+    if (at >= text.size()) return 99;
+    const char c = FoldAZ(text[at]);
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    return 99;
+  };
+  int base = 10;
+  if (digit(p) == 0) {
+    base = 8;
+    if (p + 1 < text.size() && FoldAZ(text[p + 1]) == 'x' && digit(p + 2) < 16) {
+      base = 16;
+      p += 2;
+    }
+  }
+  int64_t value = 0;
+  for (; digit(p) < base; ++p) value = std::min<int64_t>(value * base + digit(p), Max + 1);
+  if (negative) return 0;
+  return static_cast<int32_t>(std::min(value, Max));
+}
