@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "core/route/URouteCfg.h"
-#include "core/text/UCustomString.h"
+#include "core/text/UServerLine.h"
 
 namespace {
 

@@ -2,10 +2,13 @@
 #include "core/text/UCustomString.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <functional>
+#include <deque>
+#include <optional>
 
-#include "core/text/UParse.h"
+#include "core/text/UServerFacts.h"
+#include "core/text/UServerLine.h"
 
 int LineCount(std::string_view text) {
   return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
@@ -118,38 +121,35 @@ std::string AbsoluteCfgPath(std::string_view path, std::string_view doomDir) {
 
 namespace {
 
-bool IsCommentWord(std::string_view command) { return command.substr(0, 2) == "//"; }
-
-// The key under which DeleteDoubles compares a line: its command word, except that for a
-// line "set NAME ..." it is NAME (ended by a space, a double quote or the end of the line),
-// because the server treats "set hostname x" and "hostname x" as the same setting.
-std::string_view DoublesKey(std::string_view line, std::string_view command) {
-  if (command != "set") return command;
-  const std::string_view name = SetNameView(line);
-  return name.empty() ? command : name;
+// Where a routing mark begins: the "[" of a header or an error line ("[name]", "[ERROR: ...]"),
+// after the indentation; npos for any other line. Such lines are the route builder's, not
+// commands, and are compared by their whole text.
+size_t MarkStart(std::string_view line) {
+  const size_t p = line.find_first_not_of(' ');
+  if (p == std::string_view::npos || line[p] != '[' || line.back() != ']')
+    return std::string_view::npos;
+  return p;
 }
 
-// Lines that each add an entry (map rotation, cvar overrides) instead of setting a value.
-bool NeverDropped(std::string_view command) {
-  return IsCommentWord(command) || command == "addmap" || command == "add_cvaroverride";
+// Keeps line `index` of the input unless it is an empty line reaching a still empty result,
+// which AppendLine would leave empty.
+void NoteKept(std::vector<size_t>* kept, size_t index, bool resultEmpty, std::string_view line) {
+  if (kept && !(resultEmpty && line.empty())) kept->push_back(index);
 }
 
 }  // namespace
 
-// A comment's command word begins with "//" exactly when the line does after its leading
-// spaces (a word that is not a comment never begins with two slashes), so the parser is
-// needed only for lines that begin with a slash.
-bool IsCommentLine(std::string_view line) {
-  const size_t p = line.find_first_not_of(' ');
-  return p != std::string_view::npos && line[p] == '/' && IsCommentWord(CommandView(line));
-}
-
-std::string DeleteComments(std::string_view text) {
+std::string DeleteComments(std::string_view text, std::vector<size_t>* kept) {
   std::string result;
   result.reserve(text.size());
+  if (kept) kept->clear();
   TLineReader reader(text, TLineReader::TRules::LineAtRules);
-  for (std::string_view line; reader.Next(line);)
-    if (!IsCommentLine(line)) AppendLine(result, line);
+  size_t index = 0;
+  for (std::string_view line; reader.Next(line); ++index) {
+    if (IsCommentLine(line)) continue;
+    NoteKept(kept, index, result.empty(), line);
+    AppendLine(result, line);
+  }
   return result;
 }
 
@@ -167,13 +167,16 @@ bool HasBareLineFeed(std::string_view text) {
 
 // Kept lines move towards the front of the same buffer. Every line read is followed by at
 // least its CR LF, so the write position never passes the line being read.
-std::string DeleteComments(std::string&& text) {
-  if (HasBareLineFeed(text)) return DeleteComments(std::string_view(text));
+std::string DeleteComments(std::string&& text, std::vector<size_t>* kept) {
+  if (HasBareLineFeed(text)) return DeleteComments(std::string_view(text), kept);
+  if (kept) kept->clear();
   char* const out = text.data();
   size_t written = 0;
   TLineReader reader(text, TLineReader::TRules::LineAtRules);
-  for (std::string_view line; reader.Next(line);) {
+  size_t index = 0;
+  for (std::string_view line; reader.Next(line); ++index) {
     if (IsCommentLine(line)) continue;
+    NoteKept(kept, index, written == 0, line);
     if (written == 0 && line.empty()) continue;  // as AppendLine to an empty result
     if (written > 0) {
       out[written++] = '\r';
@@ -214,15 +217,30 @@ void ForEachLineBackwards(std::string_view text, Visit&& visit) {
   }
 }
 
-// The keys of the kept lines: open addressing over a power-of-two table, so that a lookup is
-// one hash and, mostly, one probe into contiguous memory.
-class TKeySet {
- public:
-  bool Contains(std::string_view key) const { return Used[Find(key, Hash(key))]; }
+// What DeleteDoubles compares: lines of white space (all under the empty name), routing marks
+// by their exact text, and settings and aliases by their names without letter case.
+enum class TKeySpace : uint8_t { Blank, Mark, Setting, Alias };
 
-  void Insert(std::string_view key) {
+struct TKey {
+  TKeySpace Space;
+  std::string_view Name;
+};
+
+bool FoldsCase(TKeySpace space) { return space == TKeySpace::Setting || space == TKeySpace::Alias; }
+
+// A small value per key: open addressing over a power-of-two table, so that a lookup is one
+// hash and, mostly, one probe into contiguous memory.
+class TKeyMap {
+ public:
+  uint8_t Get(const TKey& key) const {
+    const size_t slot = Find(key, Hash(key));
+    return Used[slot] ? Values[slot] : 0;
+  }
+
+  void Set(const TKey& key, uint8_t value) {
     const size_t hash = Hash(key);
     const size_t slot = Find(key, hash);
+    Values[slot] = value;
     if (Used[slot]) return;
     Used[slot] = 1;
     Keys[slot] = key;
@@ -231,54 +249,194 @@ class TKeySet {
   }
 
  private:
-  static size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  static size_t Hash(const TKey& key) {
+    uint64_t h = 14695981039346656037ull ^ static_cast<uint64_t>(key.Space);
+    const bool fold = FoldsCase(key.Space);
+    for (char c : key.Name) {
+      if (fold && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return static_cast<size_t>(h ^ (h >> 32));
+  }
 
-  size_t Find(std::string_view key, size_t hash) const {
+  static bool Equal(const TKey& a, const TKey& b) {
+    if (a.Space != b.Space) return false;
+    return FoldsCase(a.Space) ? SameName(a.Name, b.Name) : a.Name == b.Name;
+  }
+
+  size_t Find(const TKey& key, size_t hash) const {
     const size_t mask = Keys.size() - 1;
     size_t slot = hash & mask;
-    while (Used[slot] && (Hashes[slot] != hash || Keys[slot] != key)) slot = (slot + 1) & mask;
+    while (Used[slot] && (Hashes[slot] != hash || !Equal(Keys[slot], key)))
+      slot = (slot + 1) & mask;
     return slot;
   }
 
   void Grow() {
-    TKeySet larger;
+    TKeyMap larger;
     larger.Keys.assign(Keys.size() * 2, {});
     larger.Hashes.assign(Keys.size() * 2, 0);
+    larger.Values.assign(Keys.size() * 2, 0);
     larger.Used.assign(Keys.size() * 2, 0);
     for (size_t i = 0; i < Keys.size(); ++i)
-      if (Used[i]) larger.Insert(Keys[i]);
+      if (Used[i]) larger.Set(Keys[i], Values[i]);
     *this = std::move(larger);
   }
 
-  std::vector<std::string_view> Keys = std::vector<std::string_view>(256);
+  std::vector<TKey> Keys = std::vector<TKey>(256);
   std::vector<size_t> Hashes = std::vector<size_t>(256);
+  std::vector<uint8_t> Values = std::vector<uint8_t>(256);
   std::vector<char> Used = std::vector<char>(256);
   size_t Count = 0;
 };
 
+// The names of settings and aliases, as views that live as long as the filter: into the text,
+// or, for a quoted name with escapes, into a copy with them resolved.
+class TNames {
+ public:
+  std::string_view Of(const TServerLine& line, const TServerWord& word) {
+    if (!word.Escaped) return line.Raw(word);
+    return Resolved.emplace_back(line.Value(word));
+  }
+
+ private:
+  std::deque<std::string> Resolved;
+};
+
+// Whether some letters of the text spell "alias" in any case: without them no alias is run.
+bool MayDefineAlias(std::string_view text) {
+  for (size_t i = 0; i + 4 < text.size(); ++i)
+    if ((text[i] | 0x20) == 'a' && SameName(text.substr(i, 5), "alias")) return true;
+  return false;
+}
+
+// A command that runs an alias: its line and its place among the line's commands.
+struct TAliasRun {
+  size_t Line;
+  size_t Command;
+};
+
+// The alias runs of a text in order. An alias is run by a command whose first word names it
+// after its definition and before its removal, and that is no command of the server's.
+std::vector<TAliasRun> AliasRuns(std::string_view text, TNames& names) {
+  std::vector<TAliasRun> runs;
+  if (!MayDefineAlias(text)) return runs;
+  TKeyMap defined;
+  TServerLine reading;
+  TLineReader reader(text, TLineReader::TRules::LineAtRules);
+  size_t index = 0;
+  for (std::string_view line; reader.Next(line); ++index) {
+    if (MarkStart(line) != std::string_view::npos) continue;
+    reading.Read(line);
+    const auto commands = reading.Commands();
+    for (size_t c = 0; c < commands.size(); ++c) {
+      const TCommandReading command = ReadCommand(reading, commands[c]);
+      const auto key = [&] { return TKey{TKeySpace::Alias, names.Of(reading, *command.Name)}; };
+      if (command.Kind == TCommandKind::AliasDefine || command.Kind == TCommandKind::AliasRemove)
+        defined.Set(key(), command.Kind == TCommandKind::AliasDefine);
+      else if ((command.Kind == TCommandKind::Assign || command.Kind == TCommandKind::Query) &&
+               defined.Get(key()))
+        runs.push_back({index, c});
+    }
+  }
+  return runs;
+}
+
+// The walk of DeleteDoubles from the last line to the first: what it has seen later decides
+// whether a command of an earlier line still has effect.
+class TDoublesWalk {
+ public:
+  explicit TDoublesWalk(std::string_view text) : Runs(AliasRuns(text, Names)) {}
+
+  // Whether line `index` stays, given every line after it; what it sets is noted.
+  bool Keeps(std::string_view line, size_t index, bool nothingKept) {
+    if (IsCommentLine(line)) return true;
+    if (IsBlankLine(line)) {
+      // As if the empty result were one blank line: blank lines after the last other one go.
+      const TKey blank{TKeySpace::Blank, {}};
+      if (nothingKept || Keys.Get(blank)) return false;
+      Keys.Set(blank, 1);
+      return true;
+    }
+    if (const size_t mark = MarkStart(line); mark != std::string_view::npos)
+      return FirstTime({TKeySpace::Mark, line.substr(mark)});
+    Reading.Read(line);
+    const auto commands = Reading.Commands();
+    bool effect = commands.empty();  // nothing but ";" overrides nothing, nor is overridden
+    for (size_t c = commands.size(); c-- > 0;) effect |= HasEffect(index, c, commands[c]);
+    return effect;
+  }
+
+ private:
+  static constexpr uint8_t Overridden = 1;
+  static constexpr uint8_t RunPending = 2;  // an alias run later needs the definition before it
+
+  // True when the key was not set later; it is set from now on.
+  bool FirstTime(const TKey& key) {
+    const bool first = Keys.Get(key) != Overridden;
+    Keys.Set(key, Overridden);
+    return first;
+  }
+
+  bool IsAliasRun(size_t index, size_t command) {
+    while (!Runs.empty() && (Runs.back().Line > index ||
+                             (Runs.back().Line == index && Runs.back().Command > command)))
+      Runs.pop_back();
+    return !Runs.empty() && Runs.back().Line == index && Runs.back().Command == command;
+  }
+
+  bool HasEffect(size_t index, size_t c, const TServerCommand& command) {
+    if (IsAliasRun(index, c)) {
+      Keys.Set({TKeySpace::Alias, Names.Of(Reading, Reading.Words(command)[0])}, RunPending);
+      return true;
+    }
+    const TCommandReading reading = ReadCommand(Reading, command);
+    switch (reading.Kind) {
+      case TCommandKind::Set:
+      case TCommandKind::Assign: {
+        const std::string_view name = Names.Of(Reading, *reading.Name);
+        // A flag variable is a bit of its flags word: a later "dmflags N" overrides it.
+        const std::optional<TFlagVariable> flag = FlagVariableNamed(name);
+        const bool wordSetLater =
+            flag && Keys.Get({TKeySpace::Setting, FlagsWordName(flag->Word)}) == Overridden;
+        return FirstTime({TKeySpace::Setting, name}) && !wordSetLater;
+      }
+      case TCommandKind::AliasDefine:
+        return FirstTime({TKeySpace::Alias, Names.Of(Reading, *reading.Name)});
+      default:
+        return true;  // commands, refused "set"s, queries and alias removals always count
+    }
+  }
+
+  TNames Names;
+  std::vector<TAliasRun> Runs;
+  TKeyMap Keys;
+  TServerLine Reading;
+};
+
 }  // namespace
 
-// Walks from the last line up, keeping a line when no kept line has its key. As long as
-// nothing is kept, the empty result counts as one empty line, so lines with an empty command
-// word after the last non-empty one are dropped ("a 1", "   " gives "a 1").
-std::string DeleteDoubles(std::string_view text) {
-  std::vector<std::string_view> kept;  // last line first
-  TKeySet keys;
+// Walks from the last line up, keeping a line while some command of it still has effect.
+// As long as nothing is kept, the empty result counts as one blank line, so blank lines after
+// the last other line are dropped ("a 1", "   " gives "a 1").
+std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept) {
+  std::vector<std::string_view> lines;  // last line first
+  std::vector<size_t> indices;
+  TDoublesWalk walk(text);
+  size_t index = static_cast<size_t>(LineCount(text));
   size_t size = 0;
   ForEachLineBackwards(text, [&](std::string_view line) {
-    const std::string_view command = CommandView(line);
-    const std::string_view key = DoublesKey(line, command);
-    const bool overridden = kept.empty() ? key.empty() : keys.Contains(key);
-    if (overridden && !NeverDropped(command)) return;
-    // Comment words never equal the key of a setting, so they need no entry.
-    if (!IsCommentWord(command)) keys.Insert(key);
-    kept.push_back(line);
+    --index;
+    if (!walk.Keeps(line, index, lines.empty())) return;
+    lines.push_back(line);
+    if (kept) indices.push_back(index);
     size += line.size() + 2;
   });
+  if (kept) kept->assign(indices.rbegin(), indices.rend());
   std::string result;
   result.reserve(size);
-  for (size_t i = kept.size(); i-- > 0;) {
-    result += kept[i];
+  for (size_t i = lines.size(); i-- > 0;) {
+    result += lines[i];
     if (i > 0) result += "\r\n";
   }
   return result;

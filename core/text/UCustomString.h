@@ -36,18 +36,20 @@ bool IsPathSeparator(char c);
 // colon anywhere); otherwise the DOOM directory followed directly by it. Empty stays empty.
 std::string AbsoluteCfgPath(std::string_view path, std::string_view doomDir);
 
-// A comment line: its command word begins with "//".
-bool IsCommentLine(std::string_view line);
-// The text without its comment lines.
-std::string DeleteComments(std::string_view text);
+// The text without its comment lines (those whose first non-white-space bytes are "//").
+// kept, when given, receives the 0-based numbers of the input lines that stay, in order.
+std::string DeleteComments(std::string_view text, std::vector<size_t>* kept = nullptr);
 // The same, reusing the text's own memory when its lines end with CR LF (as the routing's
 // do): the result never needs more room than the text it comes from.
-std::string DeleteComments(std::string&& text);
+std::string DeleteComments(std::string&& text, std::vector<size_t>* kept = nullptr);
 
-// The text without the lines that a later line with the same key overrides; comments and
-// "addmap" / "add_cvaroverride" lines always stay. A line's key is its command word, or for
-// "set NAME ..." the variable's name, so "set hostname" and "hostname" are one setting.
-std::string DeleteDoubles(std::string_view text);
+// The text without the lines whose every command a later line overrides, as the server reads
+// them: a setting ("set NAME VALUE", "NAME VALUE") by a later one of the same name in any
+// letter case, a flag variable also by a later value of its flags word, an alias definition by
+// a later one of the same alias unless the alias runs between them. Comments, the server's
+// other commands, queries, refused "set"s and alias runs and removals always stay; headers and
+// error lines stay in the last place of each exact text. kept as for DeleteComments.
+std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept = nullptr);
 
 // Reads a text's lines one after another in time linear in its length.
 //   LineAtRules: the lines LineAt gives for 1 to LineCount (lines end at LF; a line's content

@@ -106,6 +106,11 @@ bool TServerLine::NameIs(const TServerWord& word, std::string_view name) const {
   return word.Escaped ? SameName(Value(word), name) : SameName(Raw(word), name);
 }
 
+bool IsCommentLine(std::string_view line) {
+  const size_t p = SkipSpace(line, 0);
+  return p < line.size() && IsCommentStart(line, p);
+}
+
 bool IsBlankLine(std::string_view line) { return SkipSpace(line, 0) == line.size(); }
 
 bool MayHoldExec(std::string_view line) {

@@ -64,6 +64,8 @@ class TServerLine {
   size_t Comment = 0;
 };
 
+// Whether the first non-white-space bytes of the line are "//".
+bool IsCommentLine(std::string_view line);
 // Whether the line holds nothing but white space.
 bool IsBlankLine(std::string_view line);
 // Whether the line may hold an "exec" command: the four letters appear in it in any case.

@@ -1,13 +1,16 @@
 // AbsoluteCfgPath and the two clean-up filters, DeleteComments and DeleteDoubles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/route/URouteCfg.h"
 #include "core/text/UCustomString.h"
-#include "core/text/UParse.h"
+#include "core/text/UServerFacts.h"
+#include "core/text/UServerLine.h"
 #include "support/JoinCrLf.h"
 #include "support/TempDir.h"
 
@@ -69,13 +72,12 @@ TEST(Filters, caseTable) {
         "[ERROR: File not found! - b.cfg]"},
        {"[a.cfg]", "[ERROR: File not found! - a.cfg]", "[b.cfg]",
         "[ERROR: File not found! - b.cfg]"},
-       {"[a.cfg]", "[b.cfg]", "[ERROR: File not found! - b.cfg]"}},
-      {{"maxplayers 8", "MAXPLAYERS 16"},
-       {"maxplayers 8", "MAXPLAYERS 16"},
-       {"maxplayers 8", "MAXPLAYERS 16"}},
+       {"[a.cfg]", "[ERROR: File not found! - a.cfg]", "[b.cfg]",
+        "[ERROR: File not found! - b.cfg]"}},
+      {{"maxplayers 8", "MAXPLAYERS 16"}, {"maxplayers 8", "MAXPLAYERS 16"}, {"MAXPLAYERS 16"}},
       {{"// same", "// same"}, {}, {"// same", "// same"}},
       {{"  // comment", "//", "/ / x", "\t// x"},
-       {"/ / x", "\t// x"},
+       {"/ / x"},
        {"  // comment", "//", "/ / x", "\t// x"}},
       {{"a 1", "   ", "b 2", "  ", "c 3", "    "},
        {"a 1", "   ", "b 2", "  ", "c 3", "    "},
@@ -85,7 +87,13 @@ TEST(Filters, caseTable) {
       {{""}, {}, {}},
       {{"[C:\\ZD\\my server.cfg]", "x 1", "[C:\\ZD\\my other.cfg]"},
        {"[C:\\ZD\\my server.cfg]", "x 1", "[C:\\ZD\\my other.cfg]"},
-       {"x 1", "[C:\\ZD\\my other.cfg]"}},
+       {"[C:\\ZD\\my server.cfg]", "x 1", "[C:\\ZD\\my other.cfg]"}},
+      {{"[C:\\ZD\\a.cfg]", "addmap x", "[C:\\ZD\\a.cfg]", "addmap x",
+        "[ERROR: Too many recursions!]", "[ERROR: Too many recursions!]"},
+       {"[C:\\ZD\\a.cfg]", "addmap x", "[C:\\ZD\\a.cfg]", "addmap x",
+        "[ERROR: Too many recursions!]", "[ERROR: Too many recursions!]"},
+       {"addmap x", "[C:\\ZD\\a.cfg]", "addmap x", "[ERROR: Too many recursions!]"}},
+      {{"\t", "a 1", " \t ", "\t//x"}, {"\t", "a 1", " \t "}, {"a 1", " \t ", "\t//x"}},
   };
   for (const FilterCase& c : cases) {
     const std::string text = JoinCrLf(c.input);
@@ -94,52 +102,219 @@ TEST(Filters, caseTable) {
   }
 }
 
-// The server's own form "set NAME VALUE" sets NAME; map rotation and cvar overrides add
-// entries and are never dropped.
-TEST(Filters, DeleteDoubles_setAddmapAndOverrides_followTheServersMeaning) {
+// DeleteDoubles reads lines as the server does: a line goes only when every command of it is
+// overridden later.
+TEST(Filters, DeleteDoubles_dropsALineOnlyWhenEverythingItDoesIsOverridden) {
   const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
-      {{"set hostname \"a\"", "set hostname \"b\"", "hostname \"c\""}, {"hostname \"c\""}},
-      {{"hostname \"c\"", "  set   hostname \"b\""}, {"  set   hostname \"b\""}},
-      {{"set hostname\"x\"", "hostname y"}, {"hostname y"}},
-      {{"set maxplayers 32", "set hostname \"x\"", "set dmflags 278564"},
-       {"set maxplayers 32", "set hostname \"x\"", "set dmflags 278564"}},
-      {{"set", "set x 1", "set"}, {"set x 1", "set"}},
-      {{"SET x 1", "x 2", "Set x 3"}, {"SET x 1", "x 2", "Set x 3"}},
-      {{"addmap \"map01\"", "addmap \"map02\"", "addmap \"map01\"", "maplist 1", "maplist 2"},
-       {"addmap \"map01\"", "addmap \"map02\"", "addmap \"map01\"", "maplist 2"}},
-      {{"add_cvaroverride a 1", "add_cvaroverride a 1", "Addmap x", "Addmap y"},
-       {"add_cvaroverride a 1", "add_cvaroverride a 1", "Addmap y"}},
+      // One setting in all its forms: "set", any letter case, tabs, a quoted name, ";", "//".
+      {{"set hostname \"a\"", "HOSTNAME \"b\"", "Set\tHostName\t\"c\"", "set \"hostname\" d;",
+        "hostname e // last"},
+       {"hostname e // last"}},
+      {{"set hostname\"x\"", "  set   hostname y"}, {"  set   hostname y"}},
+      {{"SET x 1", "x 2", "Set x 3"}, {"Set x 3"}},
+      {{"maxplayers 8;", "maxplayers 16 // more"}, {"maxplayers 16 // more"}},
+      {{"a 1 // c", "a 2 c"}, {"a 2 c"}},  // "NAME a b" sets the first value
+      // Several commands on a line: it stays while one of them still counts.
+      {{"set a 1; set b 2", "set a 3"}, {"set a 1; set b 2", "set a 3"}},
+      {{"set a 1; set b 2", "set a 3", "b 4"}, {"set a 3", "b 4"}},
+      {{"a 1; a 2", "b 1"}, {"a 1; a 2", "b 1"}},
+      {{"set motd \"m1\"; set email \"e1\"", "set motd \"m2;x\""},
+       {"set motd \"m1\"; set email \"e1\"", "set motd \"m2;x\""}},
+      {{"set website \"http://a//b\"", "set website \"x\" // y"}, {"set website \"x\" // y"}},
+      {{";", " ; ;", "a 1"}, {";", " ; ;", "a 1"}},
+      // Never dropped: the server's other commands, queries and refused "set"s.
+      {{"addmap \"map01\"", "AddMap MAP01;", "addmap map02", "add_cvaroverride a 1",
+        "add_cvaroverride a 1", "maplist", "maplist", "echo hi", "echo hi"},
+       {"addmap \"map01\"", "AddMap MAP01;", "addmap map02", "add_cvaroverride a 1",
+        "add_cvaroverride a 1", "maplist", "maplist", "echo hi", "echo hi"}},
+      {{"b", "b 1", "b", "b"}, {"b", "b 1", "b", "b"}},
+      {{"set", "set x", "set x 1", "set x 2 3", "set"},
+       {"set", "set x", "set x 1", "set x 2 3", "set"}},
+      {{"seta x 1", "seta y 2"}, {"seta y 2"}},  // an unknown name counts as a setting
+      // Flag variables are bits of their flags word.
+      {{"sv_weaponstay 1", "sv_nomonsters 1", "dmflags 0"}, {"dmflags 0"}},
+      {{"dmflags 4920324", "sv_nomonsters 0"}, {"dmflags 4920324", "sv_nomonsters 0"}},
+      {{"sv_weaponstay 1", "sv_nomonsters 1", "SV_WEAPONSTAY 0"},
+       {"sv_nomonsters 1", "SV_WEAPONSTAY 0"}},
+      {{"sv_weaponstay 1", "set dmflags2 0", "dmflags3 0"},
+       {"sv_weaponstay 1", "set dmflags2 0", "dmflags3 0"}},
+      {{"sv_instatele 1", "Set DMFlags3 0"}, {"Set DMFlags3 0"}},
+      {{"dmflags 1", "SET DMFlags 0;", "dmflags2 5", "dmflags"},
+       {"SET DMFlags 0;", "dmflags2 5", "dmflags"}},
+      // Aliases: a definition is overridden by a later one unless the alias runs in between.
+      {{"alias go \"map map01\"", "alias GO \"map map02\""}, {"alias GO \"map map02\""}},
+      {{"alias go \"map map01\"", "go", "alias go \"map map02\"", "Go 5"},
+       {"alias go \"map map01\"", "go", "alias go \"map map02\"", "Go 5"}},
+      {{"alias go \"a\"", "alias go", "go 1", "go 2"}, {"alias go \"a\"", "alias go", "go 2"}},
+      {{"b 1", "alias b \"echo x\"", "b 2"}, {"b 1", "alias b \"echo x\"", "b 2"}},
+      {{"alias a \"x\"; alias b \"y\"", "alias a \"z\""},
+       {"alias a \"x\"; alias b \"y\"", "alias a \"z\""}},
+      {{"alias a \"x\"; alias b \"y\"", "alias a \"z\"", "alias b"},
+       {"alias a \"x\"; alias b \"y\"", "alias a \"z\"", "alias b"}},
+      {{"alias a \"x\"; alias b \"y\"", "alias a \"z\"; alias b \"w\""},
+       {"alias a \"z\"; alias b \"w\""}},
+      {{"alias", "alias"}, {"alias", "alias"}},
   };
   for (const auto& [input, expected] : cases)
     EXPECT_EQ(DeleteDoubles(JoinCrLf(input)), JoinCrLf(expected)) << JoinCrLf(input);
 }
 
-// The filters taken literally: LineAt walks and a comparison with every retained line.
+// The filters taken literally: LineAt walks, and each command compared with every command
+// after it, as the server would run them.
+bool LiteralIsComment(const std::string& line) {
+  size_t p = 0;
+  while (p < line.size() && static_cast<unsigned char>(line[p]) <= 32) ++p;
+  return line.compare(p, 2, "//") == 0;
+}
+
+bool LiteralIsBlank(const std::string& line) {
+  for (const char c : line)
+    if (static_cast<unsigned char>(c) > 32) return false;
+  return true;
+}
+
+bool LiteralIsMark(const std::string& line) {
+  const size_t p = line.find_first_not_of(' ');
+  return p != std::string::npos && line[p] == '[' && line.back() == ']';
+}
+
+std::string Unindented(const std::string& line) {
+  const size_t p = line.find_first_not_of(' ');
+  return p == std::string::npos ? "" : line.substr(p);
+}
+
 std::string LiteralDeleteComments(const std::string& text) {
   std::string result;
   for (int i = 1; i <= LineCount(text); ++i) {
     const std::string line = LineAt(text, i);
-    if (CommandOf(line).substr(0, 2) != "//") AppendLine(result, line);
+    if (!LiteralIsComment(line)) AppendLine(result, line);
   }
   return result;
 }
 
+// One command of the text: its line, and what it does (always counts, sets a name, defines or
+// runs an alias).
+struct TLiteralCommand {
+  int Line;
+  enum { Counts, Sets, Defines, Runs } Does;
+  std::string Name;  // lower case
+};
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Every command of the text in order, aliases followed from the first line on.
+std::vector<TLiteralCommand> LiteralCommands(const std::string& text) {
+  std::vector<TLiteralCommand> commands;
+  std::vector<std::string> aliases;
+  for (int i = 1; i <= LineCount(text); ++i) {
+    const std::string line = LineAt(text, i);
+    if (LiteralIsMark(line)) continue;
+    TServerLine reading;
+    reading.Read(line);
+    for (const TServerCommand& command : reading.Commands()) {
+      const TCommandReading r = ReadCommand(reading, command);
+      const std::string name = r.Name ? Lower(reading.Value(*r.Name)) : "";
+      const bool alias = std::find(aliases.begin(), aliases.end(), name) != aliases.end();
+      if (r.Kind == TCommandKind::AliasDefine) aliases.push_back(name);
+      if (r.Kind == TCommandKind::AliasRemove) std::erase(aliases, name);
+      if ((r.Kind == TCommandKind::Assign || r.Kind == TCommandKind::Query) && alias)
+        commands.push_back({i, TLiteralCommand::Runs, name});
+      else if (r.Kind == TCommandKind::Set || r.Kind == TCommandKind::Assign)
+        commands.push_back({i, TLiteralCommand::Sets, name});
+      else if (r.Kind == TCommandKind::AliasDefine)
+        commands.push_back({i, TLiteralCommand::Defines, name});
+      else
+        commands.push_back({i, TLiteralCommand::Counts, name});
+    }
+  }
+  return commands;
+}
+
+// Whether command k still has effect, given every command after it.
+bool LiteralCounts(const std::vector<TLiteralCommand>& commands, size_t k) {
+  const TLiteralCommand& c = commands[k];
+  if (c.Does == TLiteralCommand::Counts || c.Does == TLiteralCommand::Runs) return true;
+  const std::optional<TFlagVariable> flag = FlagVariableNamed(c.Name);
+  for (size_t later = k + 1; later < commands.size(); ++later) {
+    const TLiteralCommand& o = commands[later];
+    if (c.Does == TLiteralCommand::Sets && o.Does == TLiteralCommand::Sets &&
+        (o.Name == c.Name || (flag && o.Name == FlagsWordName(flag->Word))))
+      return false;
+    if (c.Does == TLiteralCommand::Defines && o.Name == c.Name) {
+      if (o.Does == TLiteralCommand::Runs) return true;
+      if (o.Does == TLiteralCommand::Defines) return false;
+    }
+  }
+  return true;
+}
+
 std::string LiteralDeleteDoubles(const std::string& text) {
+  const std::vector<TLiteralCommand> commands = LiteralCommands(text);
   std::string result;
   for (int i = LineCount(text); i >= 1; --i) {
     const std::string line = LineAt(text, i);
-    const std::string c = CommandOf(line);
-    int count = 0;
-    for (int j = 1; j <= LineCount(result); ++j) count += CommandOf(LineAt(result, j)) == c;
-    if (count == 0 || c.substr(0, 2) == "//") PrependLine(result, line);
+    bool keep = true;
+    if (LiteralIsBlank(line)) {
+      // The empty result counts as one blank line; of the others only the last one stays.
+      keep = !result.empty();
+      for (int j = 1; keep && j <= LineCount(result); ++j)
+        keep = !LiteralIsBlank(LineAt(result, j));
+    } else if (LiteralIsMark(line)) {
+      for (int j = 1; keep && j <= LineCount(result); ++j)
+        keep = Unindented(LineAt(result, j)) != Unindented(line);
+    } else if (!LiteralIsComment(line)) {
+      bool any = false;
+      keep = false;
+      for (size_t k = 0; k < commands.size(); ++k) {
+        if (commands[k].Line != i) continue;
+        any = true;
+        keep = keep || LiteralCounts(commands, k);
+      }
+      keep = keep || !any;
+    }
+    if (keep) PrependLine(result, line);
   }
   return result;
 }
 
 TEST(Filters, randomTexts_matchTheLineByLineAlgorithmsAndLineSplits) {
-  const std::vector<std::string> pieces = {
-      "a 1",  "a 2",    "b",    "  a 3", "",      " ",    "   ",  "\"q\" x", "// c", "  //c",
-      "/ /d", "\t// e", "x\"y", "[h i]", "[h j]", "\r\n", "\r\n", "\r\n",    "\n",   "\r"};
+  const std::vector<std::string> pieces = {"a 1",
+                                           "A 2",
+                                           "b",
+                                           "  a 3",
+                                           "",
+                                           " ",
+                                           "   ",
+                                           "\"q\" x",
+                                           "// c",
+                                           "  //c",
+                                           "/ /d",
+                                           "\t// e",
+                                           "x\"y",
+                                           "[h i]",
+                                           "[h j]",
+                                           "  [h i]",
+                                           "set a 4",
+                                           "set a",
+                                           "; ",
+                                           " // a 5",
+                                           "\t",
+                                           "echo",
+                                           "addmap m",
+                                           "dmflags 0",
+                                           "sv_weaponstay 1",
+                                           "alias b",
+                                           "alias a \"b\"",
+                                           "\r\n",
+                                           "\r\n",
+                                           "\r\n",
+                                           "\r\n",
+                                           "\n",
+                                           "\r"};
   std::mt19937 random(20261220);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
@@ -150,6 +325,17 @@ TEST(Filters, randomTexts_matchTheLineByLineAlgorithmsAndLineSplits) {
     const std::string crLf = UniformLineEnds(text);  // the in-place path
     ASSERT_EQ(DeleteComments(std::string(crLf)), LiteralDeleteComments(crLf)) << "text: " << crLf;
     ASSERT_EQ(DeleteDoubles(text), LiteralDeleteDoubles(text)) << "text: " << text;
+    ASSERT_EQ(DeleteDoubles(DeleteDoubles(crLf)), DeleteDoubles(crLf)) << "text: " << crLf;
+    // The lines each filter names as kept are the lines of its result.
+    for (const bool doubles : {false, true}) {
+      std::vector<size_t> kept;
+      const std::string result = doubles ? DeleteDoubles(text, &kept) : DeleteComments(text, &kept);
+      const std::vector<std::string_view> lines = SplitLines(text);
+      std::string picked;
+      for (size_t k = 0; k < kept.size(); ++k)
+        picked += (k ? "\r\n" : "") + std::string(lines[kept[k]]);
+      ASSERT_EQ(picked, result) << (doubles ? "DeleteDoubles" : "DeleteComments") << " of " << text;
+    }
     for (const auto rules : {TLineReader::TRules::LineAtRules, TLineReader::TRules::EditorRules}) {
       const bool editor = rules == TLineReader::TRules::EditorRules;
       const std::string uniform = editor ? UniformLineEnds(text) : text;

@@ -110,6 +110,9 @@ TEST(ServerLine, readCommandTellsWhatEachCommandDoes) {
 }
 
 TEST(ServerLine, linesOfOneKind) {
+  EXPECT_TRUE(IsCommentLine(" \t//x"));
+  EXPECT_FALSE(IsCommentLine("/ /x"));
+  EXPECT_FALSE(IsCommentLine("x // y"));
   EXPECT_TRUE(IsBlankLine(""));
   EXPECT_TRUE(IsBlankLine(" \t\x01"));
   EXPECT_FALSE(IsBlankLine(" ;"));
