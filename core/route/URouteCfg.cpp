@@ -5,18 +5,10 @@
 
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
-#include "core/text/UParse.h"
+#include "core/text/UServerLine.h"
 #include "core/text/UTxtFile.h"
 
 namespace {
-
-// Only a line whose first non-space characters are "exec" can have that command word; the
-// cheap test spares the parser for all other lines.
-bool IsExecLine(std::string_view line) {
-  const size_t p = line.find_first_not_of(' ');
-  return p != std::string_view::npos && line.compare(p, 4, "exec") == 0 &&
-         CommandView(line) == "exec";
-}
 
 std::string Header(std::string_view name) {
   std::string header;
@@ -27,8 +19,23 @@ std::string Header(std::string_view name) {
 
 }  // namespace
 
-bool TRouteBuilder::AddRouteLine(std::string_view line, int depth) {
+void TRouteOrigins::Keep(const std::vector<size_t>& kept) {
+  std::vector<TLineOrigin> left;
+  left.reserve(kept.size());
+  for (const size_t line : kept)
+    if (line < Lines.size()) left.push_back(Lines[line]);
+  Lines = std::move(left);
+}
+
+std::string TRouteOrigins::Prefix(size_t line) const {
+  if (line >= Lines.size() || Lines[line].File >= Files.size()) return {};
+  const TLineOrigin origin = Lines[line];
+  return Files[origin.File] + ":" + std::to_string(origin.Line) + ":";
+}
+
+bool TRouteBuilder::AddRouteLine(std::string_view line, int depth, TLineOrigin origin) {
   if (Stopped || line.empty()) return false;
+  if (WithOrigins) Origins.Lines.push_back(origin);
   const size_t indent = 2 * static_cast<size_t>(depth > 1 ? depth - 1 : 0);
   const std::string_view lineEnd = Size == 0 ? "" : "\r\n";
   if (Size + lineEnd.size() + indent + line.size() > Limit) {
@@ -66,36 +73,85 @@ std::string TRouteBuilder::TakeOutput() {
   return output;
 }
 
-void TRouteBuilder::RouteFile(int depth, std::string_view text, std::string_view name) {
-  if (!AddRouteLine(Header(name), depth)) return;
+void TRouteBuilder::RouteFile(int depth, std::string_view text, std::string_view name,
+                              TLineOrigin header) {
+  if (!AddRouteLine(Header(name), depth, header)) return;
   if (depth > MaxRouteDepth) {
-    if (AddRouteLine(Const::RouteTooDeep, depth)) ErrorWritten = true;
+    if (AddRouteLine(Const::RouteTooDeep, depth, header)) ErrorWritten = true;
     return;
   }
+  uint32_t file = 0;
+  if (WithOrigins) {
+    file = static_cast<uint32_t>(Origins.Files.size());
+    Origins.Files.emplace_back(name);
+  }
+  RouteLines(depth, text, file);
+}
+
+void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) {
   TLineReader reader(text, TLineReader::TRules::EditorRules);
+  TServerLine reading;
+  std::vector<std::string> paths;
+  uint32_t number = 0;
   for (std::string_view line; !Stopped && reader.Next(line);) {
-    if (IsExecLine(line))
-      RouteInclude(depth + 1, ArgumentView(line));
-    else
-      AddRouteLine(line, depth);
+    const TLineOrigin origin{file, ++number};
+    if (!MayHoldExec(line)) {
+      AddRouteLine(line, depth, origin);
+      continue;
+    }
+    // The files are taken out of the line first: routing them reads other lines.
+    reading.Read(line);
+    paths.clear();
+    bool execs = false;
+    bool others = false;
+    for (const TServerCommand& command : reading.Commands()) {
+      if (ReadCommand(reading, command).Kind != TCommandKind::Exec) {
+        others = true;
+        continue;
+      }
+      execs = true;
+      const auto words = reading.Words(command);
+      if (words.size() == 1) paths.emplace_back();  // "exec" alone: the empty path's error
+      for (size_t w = 1; w < words.size(); ++w) paths.push_back(reading.Value(words[w]));
+    }
+    if (!execs) {
+      AddRouteLine(line, depth, origin);
+      continue;
+    }
+    for (const std::string& path : paths) RouteInclude(depth + 1, path, origin);
+    if (others) AddRouteLine(line, depth, origin);
   }
 }
 
-void TRouteBuilder::RouteInclude(int depth, std::string_view argument) {
+void TRouteBuilder::RouteInclude(int depth, std::string_view argument, TLineOrigin from) {
   const std::string path = AbsoluteCfgPath(argument, DoomDir);
   const std::string content = ReadWholeFile(path);
-  // An unreadable file is routed as the one-line marker that stands in for its content.
-  // (A file too deep shows the recursion error instead; it counts as an error line too.)
-  if (depth <= MaxRouteDepth && (content == Const::MarkerFatal || content == NotFoundMarker(path)))
-    ErrorWritten = true;
-  RouteFile(depth, content, path);
+  // An unreadable file shows its header and the error line that stands in for its content;
+  // both come from the exec line. (A file too deep shows the recursion error instead.)
+  if (depth <= MaxRouteDepth &&
+      (content == Const::MarkerFatal || content == NotFoundMarker(path))) {
+    if (AddRouteLine(Header(path), depth, from) && AddRouteLine(content, depth, from))
+      ErrorWritten = true;
+    return;
+  }
+  RouteFile(depth, content, path, from);
 }
 
 TRouting BuildRoutingReport(std::string_view text, std::string_view fileName,
-                            std::string_view doomDir, size_t limit) {
-  TRouteBuilder builder(std::string(doomDir), limit);
+                            std::string_view doomDir, size_t limit, bool withOrigins) {
+  TRouteBuilder builder(std::string(doomDir), limit, withOrigins);
   builder.RouteFile(1, text, fileName);
-  return {builder.TakeOutput(), builder.ErrorWritten};
+  TRouting routing{builder.TakeOutput(), builder.ErrorWritten, builder.TakeOrigins()};
+  return routing;
+}
+
+void ReduceToEffective(TRouting& routing) {
+  const bool origins = !routing.Origins.Lines.empty();
+  std::vector<size_t> kept;
+  routing.Text = DeleteComments(std::move(routing.Text), origins ? &kept : nullptr);
+  if (origins) routing.Origins.Keep(kept);
+  routing.Text = DeleteDoubles(routing.Text, origins ? &kept : nullptr);
+  if (origins) routing.Origins.Keep(kept);
 }
 
 std::string BuildRouting(std::string_view text, std::string_view fileName,

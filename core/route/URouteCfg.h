@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,30 +17,56 @@ inline constexpr int MaxRouteDepth = 16;
 // so that a file executing itself several times cannot exhaust memory.
 inline constexpr size_t MaxRoutingSize = size_t{64} << 20;
 
+// Where a routing line comes from: a file of TRouteOrigins::Files and its 1-based line. A
+// header and an error line carry the exec line that included the file; the top header line 0.
+struct TLineOrigin {
+  uint32_t File = 0;
+  uint32_t Line = 0;
+};
+
+// The origin of each line of a routing, in the routing's order.
+struct TRouteOrigins {
+  std::vector<std::string> Files;  // the configuration's name first, then each included path
+  std::vector<TLineOrigin> Lines;
+
+  // After a filter: only the origins of the lines it kept (0-based, in order) remain.
+  void Keep(const std::vector<size_t>& kept);
+  // "FILE:LINE:" of a routing line.
+  std::string Prefix(size_t line) const;
+};
+
 class TRouteBuilder {
  public:
   // Relative exec paths are resolved against doomDir, which ends with its separator.
-  explicit TRouteBuilder(std::string doomDir, size_t limit = MaxRoutingSize)
-      : DoomDir(std::move(doomDir)), Limit(limit) {}
+  explicit TRouteBuilder(std::string doomDir, size_t limit = MaxRoutingSize,
+                         bool withOrigins = false)
+      : DoomDir(std::move(doomDir)), Limit(limit), WithOrigins(withOrigins) {}
 
-  // Appends the block of one file at a depth: its header, then its lines, each "exec" line
-  // replaced by the block of the file it names one level deeper. A text's lines end at
-  // CR LF, a lone CR or a lone LF, as when the editor loads a file.
-  void RouteFile(int depth, std::string_view text, std::string_view name);
+  // Appends the block of one file at a depth: its header, then its lines. Each "exec" command
+  // (in any letter case, also after ";" and before a trailing comment) is replaced by the block
+  // of each file it names, one level deeper; a line that does more than exec files follows the
+  // blocks, unchanged. A text's lines end at CR LF, a lone CR or a lone LF, as when the editor
+  // loads a file. The header carries the origin given.
+  void RouteFile(int depth, std::string_view text, std::string_view name, TLineOrigin header = {});
   // Appends a non-empty line, indented for its depth; false when nothing was added.
-  bool AddRouteLine(std::string_view line, int depth);
+  bool AddRouteLine(std::string_view line, int depth, TLineOrigin origin = {});
   // The routing built so far as one text, lines joined by CR LF; the builder is left empty.
   std::string TakeOutput();
+  // The origins of the lines built so far, when the builder was asked to note them.
+  TRouteOrigins TakeOrigins() { return std::move(Origins); }
 
   bool ErrorWritten = false;  // an error line (not found, file error, recursion, size) was added
   bool Stopped = false;       // the size limit was reached; nothing more is added
 
  private:
-  void RouteInclude(int depth, std::string_view argument);
+  void RouteLines(int depth, std::string_view text, uint32_t file);
+  void RouteInclude(int depth, std::string_view argument, TLineOrigin from);
   void Append(std::string_view lineEnd, size_t indent, std::string_view line);
 
   std::string DoomDir;
   size_t Limit;
+  bool WithOrigins;
+  TRouteOrigins Origins;
   // The output grows in chunks and is joined once at the end: no copying while it grows,
   // and at most twice its size in memory.
   std::vector<std::string> Chunks;
@@ -51,13 +78,20 @@ class TRouteBuilder {
 std::string BuildRouting(std::string_view text, std::string_view fileName,
                          std::string_view doomDir);
 
-// The same, telling also whether the routing holds an error line of its own.
+// The same, telling also whether the routing holds an error line of its own, and, when asked
+// for, where each line comes from.
 struct TRouting {
   std::string Text;
   bool ErrorWritten = false;
+  TRouteOrigins Origins;  // empty unless asked for
 };
 TRouting BuildRoutingReport(std::string_view text, std::string_view fileName,
-                            std::string_view doomDir, size_t limit = MaxRoutingSize);
+                            std::string_view doomDir, size_t limit = MaxRoutingSize,
+                            bool withOrigins = false);
+
+// The effective configuration of a routing: DeleteComments, then DeleteDoubles. Its origins,
+// when it has them, follow the lines that stay.
+void ReduceToEffective(TRouting& routing);
 
 // An error line of a routing, indented or not: a file that could not be read, nesting too
 // deep, a routing too large.

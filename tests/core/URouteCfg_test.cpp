@@ -45,8 +45,9 @@ TEST_F(RouteTest, BuildRouting_workedExample_expandsIncludesWithHeadersIndentAnd
       << "routing twice differs";
 }
 
-TEST_F(RouteTest, BuildRouting_lineForms_followOnlyExactExecCommands) {
+TEST_F(RouteTest, BuildRouting_lineForms_followEveryExecCommandAsTheServerReadsIt) {
   Doom.Write("maps.cfg", "map map01\r\n");
+  Doom.Write("b.cfg", "b 1\r\n");
   Doom.Write("My Maps/a b.cfg", "in_sub 1\r\n");
   Doom.Write("abs.cfg", "absolute 1");
   const std::string maps = "[" + D("maps.cfg") + "]";
@@ -56,14 +57,26 @@ TEST_F(RouteTest, BuildRouting_lineForms_followOnlyExactExecCommands) {
   };
   const std::vector<Case> cases = {
       {"", {}},
-      {"EXEC maps.cfg\r\n// exec maps.cfg", {"EXEC maps.cfg", "// exec maps.cfg"}},
+      {"EXEC maps.cfg\r\n// exec maps.cfg", {"  " + maps, "  map map01", "// exec maps.cfg"}},
       {"  exec maps.cfg", {"  " + maps, "  map map01"}},
-      {"exec maps.cfg // note",
-       {"  [" + D("maps.cfg // note") + "]",
-        "  [ERROR: File not found! - " + D("maps.cfg // note") + "]"}},
+      {"\tExec\tmaps.cfg; // note", {"  " + maps, "  map map01"}},
+      {"\"exec\" maps.cfg;;", {"  " + maps, "  map map01"}},
+      {"exec maps.cfg b.cfg", {"  " + maps, "  map map01", "  [" + D("b.cfg") + "]", "  b 1"}},
+      {"exec maps.cfg; EXEC b.cfg",
+       {"  " + maps, "  map map01", "  [" + D("b.cfg") + "]", "  b 1"}},
+      // A line that does more than exec files stands once, after their blocks.
+      {"set x 1; exec maps.cfg // note",
+       {"  " + maps, "  map map01", "set x 1; exec maps.cfg // note"}},
+      {"exec no.cfg; echo hi",
+       {"  [" + D("no.cfg") + "]", "  [ERROR: File not found! - " + D("no.cfg") + "]",
+        "exec no.cfg; echo hi"}},
+      // Not exec commands: quoted text, an alias's command, another word.
+      {"echo \"exec maps.cfg\"\r\nalias m \"exec maps.cfg\"\r\nexecute maps.cfg",
+       {"echo \"exec maps.cfg\"", "alias m \"exec maps.cfg\"", "execute maps.cfg"}},
       {"exec \"My Maps/a b.cfg\"", {"  [" + D("My Maps/a b.cfg") + "]", "  in_sub 1"}},
       {"exec " + D("abs.cfg"), {"  [" + D("abs.cfg") + "]", "  absolute 1"}},
       {"exec", {"  []", "  [ERROR: File not found! - ]"}},
+      {"exec;", {"  []", "  [ERROR: File not found! - ]"}},
       {"exec maps.cfg\r\nexec maps.cfg", {"  " + maps, "  map map01", "  " + maps, "  map map01"}},
       {"   \r\nx 1", {"   ", "x 1"}},
   };
@@ -73,6 +86,98 @@ TEST_F(RouteTest, BuildRouting_lineForms_followOnlyExactExecCommands) {
     EXPECT_EQ(BuildRouting(c.editor, "?", Doom.Dir()), JoinCrLf(expected))
         << "editor text: " << c.editor;
   }
+}
+
+// Real files' forms, routed and reduced: nothing that still has effect is dropped.
+TEST_F(RouteTest, ReduceToEffective_serverForms_keepEveryLiveSetting) {
+  struct Case {
+    std::string inc;  // inc.cfg, CR LF line ends
+    std::string editor;
+    std::vector<std::string> effective;  // after the top header "[?]"; "[inc]" is inc.cfg's header
+  };
+  const std::vector<Case> cases = {
+      {"AddMap MAP01;\r\nAddMap MAP02; // second\r\nAddMap MAP01;\r\n",
+       "exec inc.cfg;\r\nAddMap MAP03;",
+       {"  [inc]", "  AddMap MAP01;", "  AddMap MAP02; // second", "  AddMap MAP01;",
+        "AddMap MAP03;"}},
+      {"SET DMFlags 0;\r\nsv_weaponstay 1;\r\n",
+       "SET DMFlags 4;\r\nEXEC inc.cfg\r\nsv_nomonsters 1",
+       {"  [inc]", "  SET DMFlags 0;", "  sv_weaponstay 1;", "sv_nomonsters 1"}},
+      {"alias nm \"map map02\"\r\nalias vote \"echo no\"\r\n",
+       "alias nm \"map map01\"\r\nexec inc.cfg // aliases\r\nHostname \"a\"; maxplayers 8\r\n"
+       "set hostname \"b\"",
+       {"  [inc]", "  alias nm \"map map02\"", "  alias vote \"echo no\"",
+        "Hostname \"a\"; maxplayers 8", "set hostname \"b\""}},
+      {"set fraglimit 10\r\n",
+       "exec nothere.cfg\r\nexec inc.cfg\r\nexec gone.cfg\r\nfraglimit 20",
+       {"  [" + D("nothere.cfg") + "]", "  [ERROR: File not found! - " + D("nothere.cfg") + "]",
+        "  [inc]", "  [" + D("gone.cfg") + "]",
+        "  [ERROR: File not found! - " + D("gone.cfg") + "]", "fraglimit 20"}},
+  };
+  for (const Case& c : cases) {
+    Doom.Write("inc.cfg", c.inc);
+    TRouting routing = BuildRoutingReport(c.editor, "?", Doom.Dir());
+    ReduceToEffective(routing);
+    std::vector<std::string> expected = {"[?]"};
+    for (const std::string& line : c.effective)
+      expected.push_back(line == "  [inc]" ? "  [" + D("inc.cfg") + "]" : line);
+    EXPECT_EQ(routing.Text, JoinCrLf(expected)) << c.editor;
+  }
+}
+
+// Each routing line with the FILE:LINE: it comes from, also after the filters.
+TEST_F(RouteTest, BuildRoutingReport_origins_nameTheLineOfEachRoutingLine) {
+  Doom.Write("maps.cfg", "map map01\n\nhostname a\n");
+  Doom.Write("loop.cfg", "x 1\r\nexec loop.cfg\r\n");
+  const std::string top = D("server.cfg");
+  const std::string maps = D("maps.cfg");
+  const std::string editor =
+      "// main\r\nexec maps.cfg; set x 1\r\nexec missing.cfg\r\nhostname b\r\nexec loop.cfg";
+  TRouting routing = BuildRoutingReport(editor, top, Doom.Dir(), MaxRoutingSize, true);
+  const auto prefixed = [](const TRouting& r) {
+    std::vector<std::string> lines;
+    const std::vector<std::string_view> text = SplitLines(r.Text);
+    for (size_t i = 0; i < text.size(); ++i)
+      lines.push_back(r.Origins.Prefix(i) + std::string(text[i]));
+    return lines;
+  };
+  const std::vector<std::string> expected = {
+      top + ":0:[" + top + "]",
+      top + ":1:// main",
+      top + ":2:  [" + maps + "]",
+      maps + ":1:  map map01",
+      maps + ":3:  hostname a",
+      top + ":2:exec maps.cfg; set x 1",
+      top + ":3:  [" + D("missing.cfg") + "]",
+      top + ":3:  [ERROR: File not found! - " + D("missing.cfg") + "]",
+      top + ":4:hostname b",
+      top + ":5:  [" + D("loop.cfg") + "]",
+  };
+  const std::vector<std::string> lines = prefixed(routing);
+  ASSERT_EQ(lines.size(), 41u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 10), expected);
+  // The file that includes itself: its lines from loop.cfg, each header from its exec line.
+  const std::string loop = D("loop.cfg");
+  EXPECT_EQ(lines[10], loop + ":1:  x 1");
+  EXPECT_EQ(lines[11], loop + ":2:    [" + loop + "]");
+  EXPECT_EQ(lines[39], loop + ":2:" + RepeatStr("  ", 16) + "[" + loop + "]");
+  EXPECT_EQ(lines[40], loop + ":2:" + RepeatStr("  ", 16) + "[ERROR: Too many recursions!]");
+  EXPECT_EQ(routing.Text, BuildRouting(editor, top, Doom.Dir())) << "origins change nothing";
+
+  Doom.Write("loop.cfg", "x 1\r\n");
+  routing = BuildRoutingReport(editor, top, Doom.Dir(), MaxRoutingSize, true);
+  ReduceToEffective(routing);
+  EXPECT_EQ(prefixed(routing), (std::vector<std::string>{
+                                   top + ":0:[" + top + "]",
+                                   top + ":2:  [" + maps + "]",
+                                   maps + ":1:  map map01",
+                                   top + ":2:exec maps.cfg; set x 1",
+                                   top + ":3:  [" + D("missing.cfg") + "]",
+                                   top + ":3:  [ERROR: File not found! - " + D("missing.cfg") + "]",
+                                   top + ":4:hostname b",
+                                   top + ":5:  [" + D("loop.cfg") + "]",
+                                   D("loop.cfg") + ":1:  x 1",
+                               }));
 }
 
 TEST_F(RouteTest, BuildRouting_selfInclude_stopsAtDepthSeventeenWithRecursionError) {
