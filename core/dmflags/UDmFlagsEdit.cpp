@@ -5,8 +5,8 @@
 
 #include "core/dmflags/UDmFlagsTables.h"
 #include "core/text/UConst.h"
-#include "core/text/UParse.h"
 #include "core/text/UServerFacts.h"
+#include "core/text/UServerLine.h"
 
 namespace {
 
@@ -40,10 +40,6 @@ void Flip(TDmFlagsState& state, int selected) {
   if (ValidItem(state, selected)) state.Checks[selected] = !state.Checks[selected];
 }
 
-std::string_view CommandWordWritten(const TDmFlagsState& state) {
-  return FlagsWordName(state.FlagKind);
-}
-
 // 0-based index where the line holding the caret starts. The walk back looks for the LF of
 // a CR LF pair (a caret between CR and LF still belongs to the line before) and, outside the
 // CR LF model, for a lone CR.
@@ -56,20 +52,43 @@ size_t LineStartIndex(std::string_view text, size_t caret) {
   return 0;
 }
 
-// The flags value of a line of the kind, or nothing when the line is no such flags line.
-// "dmflags N" matches with any letter case; "set dmflags N" is the server's own form.
+// Where a line sets the flags word of the kind, in any of the server's forms ("dmflags N",
+// "set dmflags N", any letter case, the name quoted, among other commands, before a comment):
+// the value as written, and the line's bytes before and after it, which OK keeps. A name
+// without a value ("dmflags", "set dmflags") takes the value after it. The last such command
+// of the line is the one the server ends with.
 struct TFlagsLine {
   bool Matches = false;
-  bool SetForm = false;
-  std::string_view Value;
+  std::string Value;
+  std::string Head;
+  std::string Tail;
 };
 
 TFlagsLine MatchFlagsLine(const TDmFlagsState& state, std::string_view line) {
-  if (FlagsWordNamed(CommandView(line)) == state.FlagKind) return {true, false, ArgumentView(line)};
-  const std::string_view name = SetNameView(line);
-  if (name.empty() || FlagsWordNamed(name) != state.FlagKind) return {};
-  // The value: the line from the variable on, read as a line of its own.
-  return {true, true, ArgumentView(line.substr(static_cast<size_t>(name.data() - line.data())))};
+  const std::string_view word = FlagsWordName(state.FlagKind);
+  TServerLine reading;
+  reading.Read(line);
+  TFlagsLine found;
+  for (const TServerCommand& command : reading.Commands()) {
+    const TCommandReading r = ReadCommand(reading, command);
+    const auto words = reading.Words(command);
+    const TServerWord* name = r.Name;
+    if (r.Kind == TCommandKind::RefusedSet && words.size() == 2) name = &words[1];
+    const bool setsWord = r.Kind == TCommandKind::Set || r.Kind == TCommandKind::Assign ||
+                          r.Kind == TCommandKind::Query || r.Kind == TCommandKind::RefusedSet;
+    if (!setsWord || !name || !reading.NameIs(*name, word)) continue;
+    found.Matches = true;
+    if (r.Value) {
+      found.Value = reading.Value(*r.Value);
+      found.Head = line.substr(0, r.Value->ValueBegin);
+      found.Tail = line.substr(r.Value->ValueEnd);
+    } else {
+      found.Value.clear();
+      found.Head = std::string(line.substr(0, name->End)) + " ";
+      found.Tail = line.substr(name->End);
+    }
+  }
+  return found;
 }
 
 }  // namespace
@@ -147,13 +166,16 @@ void LocateFlagsLine(TDmFlagsState& state) {
   // The line ends at its CR; a lone LF outside the CR LF model ends it too, so that a cut
   // never takes more than one line.
   const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-  const TFlagsLine found = MatchFlagsLine(state, std::string_view(text).substr(start, end - start));
-  state.SetForm = found.SetForm;
+  TFlagsLine found = MatchFlagsLine(state, std::string_view(text).substr(start, end - start));
   if (found.Matches) {
-    state.EdFlags = found.Value.substr(0, BoxLength);
+    state.EdFlags = std::to_string(ServerNumber(found.Value));
+    state.LineHead = std::move(found.Head);
+    state.LineTail = std::move(found.Tail);
     text.erase(start, end - start);
   } else {
     state.EdFlags.assign(1, '0');  // not = "0": GCC 12 -O3 misreads that as an overlap
+    state.LineHead = std::string(FlagsWordName(state.FlagKind)) + " ";
+    state.LineTail.clear();
     text.insert(start, "\r\n");
   }
   NumberToChecks(state);
@@ -163,8 +185,7 @@ void LocateFlagsLine(TDmFlagsState& state) {
 
 void InsertFlagsLine(TDmFlagsState& state) {
   ShowNumber(state);
-  std::string line = state.SetForm ? "set " : "";
-  line.append(CommandWordWritten(state)).append(" ").append(state.EdFlags);
+  const std::string line = state.LineHead + state.EdFlags + state.LineTail;
   const size_t at = state.LinePos > 0 ? static_cast<size_t>(state.LinePos) - 1 : 0;
   state.WorkText.insert(std::min(at, state.WorkText.size()), line);
 }

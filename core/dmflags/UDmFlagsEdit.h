@@ -17,7 +17,10 @@ struct TDmFlagsState {
   uint32_t HighBits = 0;
   std::string WorkText;  // working copy of the configuration text (CR LF line breaks)
   int32_t LinePos = 0;   // caret offset on entry, then the 1-based start of the flags line
-  bool SetForm = false;  // the flags line found was written "set dmflags N"
+  // What OK writes around the number: the found flags line's bytes before and after its value,
+  // or "dmflags " (of the kind) for a new line.
+  std::string LineHead;
+  std::string LineTail;
 };
 
 // Selects the mask (1 dmflags, 3 dmflags3, any other value dmflags2): the table's items, all
@@ -50,9 +53,11 @@ void FlagListClickCheck(TDmFlagsState& state, int selected);
 // finds the caret's line, prepares WorkText, the edit box and the check boxes.
 void StartEdit(TDmFlagsState& state, std::string_view text, int32_t caret);
 // Finds the caret's line; cuts an existing flags line of the kind out of WorkText (keeping
-// its line break) or opens an empty line above it; reads its value; LinePos := line start.
+// its line break) or opens an empty line above it; reads its value as the server does (a
+// number as strtol with base 0 reads it, clamped to 0..2147483647); LinePos := line start.
 void LocateFlagsLine(TDmFlagsState& state);
-// Writes "dmflags N" (or "dmflags2 N", or the "set" form when that was found) at LinePos.
+// Writes the flags line at LinePos: the found line with only its value replaced, or a new
+// "dmflags N" ("dmflags2 N").
 void InsertFlagsLine(TDmFlagsState& state);
 // After OK: InsertFlagsLine, then the new configuration text.
 std::string ResultText(TDmFlagsState& state);

@@ -37,13 +37,6 @@ std::string_view ArgumentView(std::string_view line) {
   return line.substr(p, q == std::string_view::npos ? std::string_view::npos : q - p);
 }
 
-std::string_view SetNameView(std::string_view line) {
-  const std::string_view command = CommandView(line);
-  if (command != "set") return {};
-  const size_t p = FirstNonSpace(line, static_cast<size_t>(command.data() - line.data()) + 3);
-  return line.substr(p, WordEnd(line, p) - p);
-}
-
 std::string CommandOf(std::string_view line) { return std::string(CommandView(line)); }
 
 std::string ArgumentOf(std::string_view line) { return std::string(ArgumentView(line)); }

@@ -17,7 +17,3 @@ std::string ArgumentOf(std::string_view line);
 // The same two answers as views into the line, for callers that only read.
 std::string_view CommandView(std::string_view line);
 std::string_view ArgumentView(std::string_view line);
-
-// The variable of a "set NAME ..." line (command word exactly "set"): the word after "set"
-// and its spaces, ended by a space, a double quote or the end of the line. Empty otherwise.
-std::string_view SetNameView(std::string_view line);

@@ -248,23 +248,45 @@ TEST(FlagsLineEditing, findsReplacesOrInsertsTheLineAtTheCaret) {
       {"empty editor", 1, "", 0, "0", "|", {}, "dmflags 0|", 0},
       {"dmflags2 is not dmflags", 1, "DMFLAGS2 5|alpha 1", 3, "0", "|DMFLAGS2 5|alpha 1", {}, "dmflags 0|DMFLAGS2 5|alpha 1", 1},
       {"dmflags is not dmflags2", 2, "dmflags 5", 3, "0", "|dmflags 5", {}, "dmflags2 0|dmflags 5", 1},
-      {"letter case", 1, "DmFlags 7", 2, "7", "", {}, "dmflags 7", 1},
-      {"leading spaces", 1, "   dmflags 7", 2, "7", "", {}, "dmflags 7", 1},
+      // OK replaces the value only: the rest of the line stays as it was written.
+      {"letter case", 1, "DmFlags 7", 2, "7", "", {}, "DmFlags 7", 1},
+      {"leading spaces", 1, "   dmflags 7", 2, "7", "", {2}, "   dmflags 3", 1},
       {"comment", 1, "// dmflags 7", 4, "0", "|// dmflags 7", {}, "dmflags 0|// dmflags 7", 1},
-      {"quoted", 1, "dmflags \"1234\"", 1, "1234", "", {}, "dmflags 1234", 1},
+      {"quoted", 1, "dmflags \"1234\"", 1, "1234", "", {0}, "dmflags \"1235\"", 1},
+      {"quoted name", 1, "\"DMFLAGS\" 5", 1, "5", "", {0}, "\"DMFLAGS\" 4", 1},
+      {"unclosed quote", 1, "dmflags \"12", 1, "12", "", {}, "dmflags \"12", 1},
+      {"tabs and semicolon", 1, "SET\tDMFlags\t0;", 1, "0", "", {2}, "SET\tDMFlags\t4;", 1},
+      // A name without a value gets the value after it.
       {"no argument", 1, "dmflags", 1, "0", "", {}, "dmflags 0", 1},
-      {"trailing comment", 1, "dmflags 12 // 34", 1, "1234", "", {}, "dmflags 1234", 1},
-      {"long argument", 1, "dmflags 1234567890123", 1, "1234567890", "", {}, "dmflags 1234567890", 1},
-      {"signs and points", 1, "dmflags -12.5e3", 1, "1253", "", {}, "dmflags 1253", 1},
+      {"no argument, comment", 1, "dmflags // x", 1, "0", "", {1}, "dmflags 2 // x", 1},
+      {"no argument, semicolon", 1, "dmflags;", 1, "0", "", {}, "dmflags 0;", 1},
+      {"set without value", 1, "set dmflags", 1, "0", "", {}, "set dmflags 0", 1},
+      {"trailing comment", 1, "dmflags 12 // 34", 1, "12", "", {}, "dmflags 12 // 34", 1},
+      // The value as strtol with base 0 reads it, clamped at 0.
+      {"many digits", 1, "dmflags 000000000000012", 1, "10", "", {}, "dmflags 10", 1},
+      {"hexadecimal", 1, "dmflags 0x10", 1, "16", "", {}, "dmflags 16", 1},
+      {"octal", 1, "dmflags 010", 1, "8", "", {}, "dmflags 8", 1},
+      {"negative", 1, "dmflags -12.5e3", 1, "0", "", {}, "dmflags 0", 1},
+      {"point", 1, "dmflags 12.5e3", 1, "12", "", {}, "dmflags 12", 1},
+      {"two values", 1, "dmflags 5 6", 1, "5", "", {}, "dmflags 5 6", 1},
+      {"long argument", 1, "dmflags 1234567890123", 1, "2147483647", "", {}, "dmflags 2147483647", 1},
+      // One command of several: the last one of the kind is the one the server ends with.
+      {"first of two", 1, "set dmflags 1; set dmflags2 7", 1, "1", "", {0}, "set dmflags 0; set dmflags2 7", 1},
+      {"second of two", 2, "set dmflags 1; set dmflags2 7", 1, "7", "", {0}, "set dmflags 1; set dmflags2 6", 1},
+      {"twice on a line", 1, "dmflags 1; dmflags 2 // x", 1, "2", "", {0}, "dmflags 1; dmflags 3 // x", 1},
+      // Lines that set no flags word.
+      {"refused set", 1, "set dmflags 1 2", 1, "0", "|set dmflags 1 2", {}, "dmflags 0|set dmflags 1 2", 1},
+      {"other command", 1, "echo dmflags 5", 1, "0", "|echo dmflags 5", {}, "dmflags 0|echo dmflags 5", 1},
+      {"flag variable", 1, "sv_weaponstay 1", 1, "0", "|sv_weaponstay 1", {}, "dmflags 0|sv_weaponstay 1", 1},
       {"kind 2 high bit", 2, "dmflags2 1073741825", 1, "1073741825", "", {0}, "dmflags2 1073741824", 1},
       {"dmflags3", 3, "x|DMFLAGS3 18|y", 4, "18", "x||y", {0, 3}, "x|dmflags3 27|y", 4},
       {"dmflags3 is not dmflags", 3, "dmflags 5", 0, "0", "|dmflags 5", {2}, "dmflags3 4|dmflags 5", 1},
       {"dmflags is not dmflags3", 1, "dmflags3 5", 0, "0", "|dmflags3 5", {}, "dmflags 0|dmflags3 5", 1},
-      {"set dmflags3", 3, "set dmflags3 \"9\"", 0, "9", "", {}, "set dmflags3 9", 1},
+      {"set dmflags3", 3, "set dmflags3 \"9\"", 0, "9", "", {}, "set dmflags3 \"9\"", 1},
       {"caret between CR and LF", 1, "dmflags 3|x", 10, "3", "|x", {1}, "dmflags 1|x", 1},
       // The server's own form: found, carried bits kept, written back in its set form.
       {"set form", 1, "set hostname \"a\"|set dmflags 278564|x", 20, "278564", "set hostname \"a\"||x", {0}, "set hostname \"a\"|set dmflags 278565|x", 19},
-      {"set form quoted", 2, "  set   DMFLAGS2 \"3\"", 0, "3", "", {}, "set dmflags2 3", 1},
+      {"set form quoted", 2, "  set   DMFLAGS2 \"3\"", 0, "3", "", {}, "  set   DMFLAGS2 \"3\"", 1},
       {"set other variable", 1, "set dmflags2 3", 0, "0", "|set dmflags2 3", {}, "dmflags 0|set dmflags2 3", 1},
       {"bare set", 1, "set", 0, "0", "|set", {}, "dmflags 0|set", 1},
       // A lone LF (outside the editor's CR LF form) ends the line: only that line is cut.
@@ -294,7 +316,7 @@ TEST(FlagsLineEditing, opensWithTheNormalisedNumberAndItsChecks) {
   EXPECT_EQ(ParseFlags(state), 2147483647u);
   SetKind(state, 1);
   StartEdit(state, "dmflags 0012x", 0);
-  EXPECT_EQ(state.EdFlags, "12");
+  EXPECT_EQ(state.EdFlags, "10");
   // A new use starts from unchecked boxes and no carried bits.
   SetKind(state, 1);
   EXPECT_EQ(CheckedItems(state), std::vector<int>{});
