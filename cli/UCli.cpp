@@ -43,25 +43,30 @@ std::string DoomDirFor(const std::optional<std::string>& given, const std::strin
   return FolderPart(file);
 }
 
-// Each line of a CR LF text followed by a newline, written at once.
-void WriteLines(std::ostream& out, std::string_view text) {
+// Each line of a CR LF text followed by a newline, written at once; with origins, each line
+// after the "FILE:LINE:" it comes from.
+void WriteLines(std::ostream& out, std::string_view text, const TRouteOrigins* origins) {
   std::string lines;
   lines.reserve(text.size() + 1);
   size_t start = 0;
-  for (size_t crlf = text.find("\r\n"); crlf != std::string_view::npos;
-       crlf = text.find("\r\n", start)) {
-    lines.append(text.substr(start, crlf - start)).push_back('\n');
+  size_t number = 0;
+  for (;;) {
+    const size_t crlf = text.find("\r\n", start);
+    if (origins) lines += origins->Prefix(number++);
+    lines.append(text.substr(start, crlf == std::string_view::npos ? crlf : crlf - start));
+    lines.push_back('\n');
+    if (crlf == std::string_view::npos) break;
     start = crlf + 2;
   }
-  lines.append(text.substr(start)).push_back('\n');
   out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
 }
 
-// route / effective FILE [--doomdir DIR], options before or after FILE.
+// route / effective FILE [--doomdir DIR] [--origin], options before or after FILE.
 int RunRouting(const std::vector<std::string>& args, bool effective, std::ostream& out,
                std::ostream& err) {
   std::optional<std::string> file;
   std::optional<std::string> doomDir;
+  bool withOrigins = false;
   bool optionsEnded = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -73,6 +78,8 @@ int RunRouting(const std::vector<std::string>& args, bool effective, std::ostrea
     } else if (!optionsEnded && arg.rfind("--doomdir=", 0) == 0) {
       doomDir = arg.substr(10);
       if (doomDir->empty()) return UsageError(err);
+    } else if (!optionsEnded && arg == "--origin") {
+      withOrigins = true;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       return UsageError(err);
     } else if (file) {
@@ -88,11 +95,10 @@ int RunRouting(const std::vector<std::string>& args, bool effective, std::ostrea
     err << Const::MsgFileNotFound << *file << '\n';
     return ExitUsage;
   }
-  TRouting routing = BuildRoutingReport(UniformLineEnds(*bytes), *file, DoomDirFor(doomDir, *file));
-  if (effective) {
-    routing.Text = DeleteDoubles(DeleteComments(std::move(routing.Text)));
-  }
-  WriteLines(out, routing.Text);
+  TRouting routing = BuildRoutingReport(UniformLineEnds(*bytes), *file, DoomDirFor(doomDir, *file),
+                                        MaxRoutingSize, withOrigins);
+  if (effective) ReduceToEffective(routing);
+  WriteLines(out, routing.Text, withOrigins ? &routing.Origins : nullptr);
   return routing.ErrorWritten ? ExitRoutingError : ExitOk;
 }
 

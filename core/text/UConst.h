@@ -100,15 +100,18 @@ inline constexpr std::string_view RouteTooLarge = "[ERROR: Routing too large!]";
 // Command-line tool.
 inline constexpr std::string_view CliUsage =
     "Usage: vostrel-cli COMMAND ...\n"
-    "  route FILE [--doomdir DIR]      print the routing of FILE\n"
-    "  effective FILE [--doomdir DIR]  print the routing without comments and overridden commands\n"
+    "  route FILE [--doomdir DIR] [--origin]\n"
+    "                                  print the routing of FILE\n"
+    "  effective FILE [--doomdir DIR] [--origin]\n"
+    "                                  print the routing without comments and overridden commands\n"
     "  dmflags VALUE                   print the dmflags number and the flags it sets\n"
     "  dmflags2 VALUE                  print the dmflags2 number and the flags it sets\n"
     "  dmflags3 VALUE                  print the dmflags3 number and the flags it sets\n"
     "  --help                          print this text\n"
     "  --version                       print the version\n"
     "DIR is the DOOM directory against which relative exec paths are resolved; without it,\n"
-    "the doomdir of the editor's vsl.ini, else the folder of FILE.\n";
+    "the doomdir of the editor's vsl.ini, else the folder of FILE. --origin puts before each\n"
+    "line the FILE:LINE: it comes from (a header and an error line: the exec line).\n";
 inline constexpr std::string_view CliOtherBits = "other bits: ";
 inline constexpr std::string_view CliOutputError = "ERROR: Could not write the output!";
 

@@ -100,6 +100,32 @@ TEST_F(CliTest, Effective_routesThenDropsCommentsAndOverriddenCommands) {
   EXPECT_EQ(run.Status, 0);
 }
 
+// --origin puts before each line the FILE:LINE: it comes from, as git config --show-origin.
+TEST_F(CliTest, Origin_prefixesEachLineWithItsFileAndLine) {
+  WriteExample(Doom);
+  Doom.Write("server.cfg", TTempDir::Read(Doom.Path("server.cfg")) + "exec missing.cfg\n");
+  const std::string top = Doom.Path("server.cfg");
+  const std::string maps = Doom.Path("maps.cfg");
+  const std::string missing = Doom.Path("missing.cfg");
+  const TRun route = Run({"route", "--origin", top, "--doomdir", Doom.Dir()});
+  EXPECT_EQ(route.Out, top + ":0:[" + top + "]\n" + top + ":1:// defaults\n" + top +
+                           ":2:sv_hostname \"Old\"\n" + top + ":3:maxplayers 8\n" + top + ":4:  [" +
+                           maps + "]\n" + maps + ":1:  // maps\n" + maps + ":2:  maxplayers 16\n" +
+                           maps + ":3:  map map01\n" + top + ":5:sv_hostname \"My Server\"\n" +
+                           top + ":6:// end\n" + top + ":7:  [" + missing + "]\n" + top +
+                           ":7:  [ERROR: File not found! - " + missing + "]\n");
+  EXPECT_EQ(route.Status, 1);
+
+  const TRun effective = Run({"effective", top, "--doomdir", Doom.Dir(), "--origin"});
+  EXPECT_EQ(effective.Out, top + ":0:[" + top + "]\n" + top + ":4:  [" + maps + "]\n" + maps +
+                               ":2:  maxplayers 16\n" + maps + ":3:  map map01\n" + top +
+                               ":5:sv_hostname \"My Server\"\n" + top + ":7:  [" + missing + "]\n" +
+                               top + ":7:  [ERROR: File not found! - " + missing + "]\n");
+  EXPECT_EQ(effective.Status, 1);
+  EXPECT_EQ(Run({"effective", top, "--doomdir", Doom.Dir()}).Out.find(top + ":"), std::string::npos)
+      << "no prefixes without --origin";
+}
+
 TEST_F(CliTest, Route_withoutDoomDir_usesTheSettingsDoomDirElseTheFilesFolder) {
   WriteExample(Doom);
   TTempDir elsewhere;
