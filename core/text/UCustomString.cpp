@@ -237,15 +237,20 @@ class TKeyMap {
     return Used[slot] ? Values[slot] : 0;
   }
 
-  void Set(const TKey& key, uint8_t value) {
+  void Set(const TKey& key, uint8_t value) { Exchange(key, value); }
+
+  // Sets the key's value and answers the one it had (0 when it had none).
+  uint8_t Exchange(const TKey& key, uint8_t value) {
     const size_t hash = Hash(key);
     const size_t slot = Find(key, hash);
+    const uint8_t old = Used[slot] ? Values[slot] : 0;
     Values[slot] = value;
-    if (Used[slot]) return;
+    if (Used[slot]) return old;
     Used[slot] = 1;
     Keys[slot] = key;
     Hashes[slot] = hash;
     if (++Count * 2 > Keys.size()) Grow();
+    return old;
   }
 
  private:
@@ -303,13 +308,6 @@ class TNames {
   std::deque<std::string> Resolved;
 };
 
-// Whether some letters of the text spell "alias" in any case: without them no alias is run.
-bool MayDefineAlias(std::string_view text) {
-  for (size_t i = 0; i + 4 < text.size(); ++i)
-    if ((text[i] | 0x20) == 'a' && SameName(text.substr(i, 5), "alias")) return true;
-  return false;
-}
-
 // A command that runs an alias: its line and its place among the line's commands.
 struct TAliasRun {
   size_t Line;
@@ -320,7 +318,6 @@ struct TAliasRun {
 // after its definition and before its removal, and that is no command of the server's.
 std::vector<TAliasRun> AliasRuns(std::string_view text, TNames& names) {
   std::vector<TAliasRun> runs;
-  if (!MayDefineAlias(text)) return runs;
   TKeyMap defined;
   TServerLine reading;
   TLineReader reader(text, TLineReader::TRules::LineAtRules);
@@ -346,7 +343,13 @@ std::vector<TAliasRun> AliasRuns(std::string_view text, TNames& names) {
 // whether a command of an earlier line still has effect.
 class TDoublesWalk {
  public:
-  explicit TDoublesWalk(std::string_view text) : Runs(AliasRuns(text, Names)) {}
+  // Without followAliases no command counts as an alias run: exact for a text that defines no
+  // alias, which MetAliasDefinition tells after the walk.
+  TDoublesWalk(std::string_view text, bool followAliases) {
+    if (followAliases) Runs = AliasRuns(text, Names);
+  }
+
+  bool MetAliasDefinition() const { return MetDefinition; }
 
   // Whether line `index` stays, given every line after it; what it sets is noted.
   bool Keeps(std::string_view line, size_t index, bool nothingKept) {
@@ -372,11 +375,7 @@ class TDoublesWalk {
   static constexpr uint8_t RunPending = 2;  // an alias run later needs the definition before it
 
   // True when the key was not set later; it is set from now on.
-  bool FirstTime(const TKey& key) {
-    const bool first = Keys.Get(key) != Overridden;
-    Keys.Set(key, Overridden);
-    return first;
-  }
+  bool FirstTime(const TKey& key) { return Keys.Exchange(key, Overridden) != Overridden; }
 
   bool IsAliasRun(size_t index, size_t command) {
     while (!Runs.empty() && (Runs.back().Line > index ||
@@ -395,13 +394,16 @@ class TDoublesWalk {
       case TCommandKind::Set:
       case TCommandKind::Assign: {
         const std::string_view name = Names.Of(Reading, *reading.Name);
-        // A flag variable is a bit of its flags word: a later "dmflags N" overrides it.
+        if (!FirstTime({TKeySpace::Setting, name})) return false;
+        // A flag variable is a bit of its flags word: a later "dmflags N" overrides it. Until
+        // a flags word is seen, no name needs looking up.
+        if (name.size() >= 7 && name.size() <= 8 && FlagsWordNamed(name) != 0) FlagsWordSeen = true;
+        if (!FlagsWordSeen) return true;
         const std::optional<TFlagVariable> flag = FlagVariableNamed(name);
-        const bool wordSetLater =
-            flag && Keys.Get({TKeySpace::Setting, FlagsWordName(flag->Word)}) == Overridden;
-        return FirstTime({TKeySpace::Setting, name}) && !wordSetLater;
+        return !flag || Keys.Get({TKeySpace::Setting, FlagsWordName(flag->Word)}) != Overridden;
       }
       case TCommandKind::AliasDefine:
+        MetDefinition = true;
         return FirstTime({TKeySpace::Alias, Names.Of(Reading, *reading.Name)});
       default:
         return true;  // commands, refused "set"s, queries and alias removals always count
@@ -409,6 +411,8 @@ class TDoublesWalk {
   }
 
   TNames Names;
+  bool FlagsWordSeen = false;
+  bool MetDefinition = false;
   std::vector<TAliasRun> Runs;
   TKeyMap Keys;
   TServerLine Reading;
@@ -422,16 +426,23 @@ class TDoublesWalk {
 std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept) {
   std::vector<std::string_view> lines;  // last line first
   std::vector<size_t> indices;
-  TDoublesWalk walk(text);
-  size_t index = static_cast<size_t>(LineCount(text));
   size_t size = 0;
-  ForEachLineBackwards(text, [&](std::string_view line) {
-    --index;
-    if (!walk.Keeps(line, index, lines.empty())) return;
-    lines.push_back(line);
-    if (kept) indices.push_back(index);
-    size += line.size() + 2;
-  });
+  // Aliases are followed (a forward pass finds their runs) only for a text that defines one.
+  for (const bool followAliases : {false, true}) {
+    lines.clear();
+    indices.clear();
+    size = 0;
+    TDoublesWalk walk(text, followAliases);
+    size_t index = static_cast<size_t>(LineCount(text));
+    ForEachLineBackwards(text, [&](std::string_view line) {
+      --index;
+      if (!walk.Keeps(line, index, lines.empty())) return;
+      lines.push_back(line);
+      if (kept) indices.push_back(index);
+      size += line.size() + 2;
+    });
+    if (!walk.MetAliasDefinition()) break;
+  }
   if (kept) kept->assign(indices.rbegin(), indices.rend());
   std::string result;
   result.reserve(size);

@@ -1,6 +1,7 @@
 // The server's reading of a line: the one place that splits commands, words and comments.
 #include "core/text/UServerLine.h"
 
+#include <array>
 #include <limits>
 
 #include "core/text/UServerFacts.h"
@@ -15,9 +16,18 @@ bool IsCommentStart(std::string_view line, size_t p) {
   return line[p] == '/' && p + 1 < line.size() && line[p + 1] == '/';
 }
 
+// The bytes that may end an unquoted word: white space, a quote, ";" and "/" (the start of a
+// comment when another follows). One table look-up per byte of a word.
+constexpr std::array<bool, 256> MayEndWord = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c <= 32; ++c) table[c] = true;
+  table['"'] = table[';'] = table['/'] = true;
+  return table;
+}();
+
 bool EndsUnquotedWord(std::string_view line, size_t p) {
   const char c = line[p];
-  return IsServerSpace(c) || c == '"' || c == ';' || IsCommentStart(line, p);
+  return MayEndWord[static_cast<unsigned char>(c)] && (c != '/' || IsCommentStart(line, p));
 }
 
 size_t SkipSpace(std::string_view line, size_t p) {
