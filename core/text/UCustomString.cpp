@@ -353,19 +353,19 @@ class TDoublesWalk {
 
   // Whether line `index` stays, given every line after it; what it sets is noted.
   bool Keeps(std::string_view line, size_t index, bool nothingKept) {
-    if (IsCommentLine(line)) return true;
-    if (IsBlankLine(line)) {
+    if (const size_t mark = MarkStart(line); mark != std::string_view::npos)
+      return FirstTime({TKeySpace::Mark, line.substr(mark)});
+    Reading.Read(line);
+    const auto commands = Reading.Commands();
+    if (commands.empty()) {
+      if (!IsBlankLine(line)) return true;  // a comment, or nothing but ";"
       // As if the empty result were one blank line: blank lines after the last other one go.
       const TKey blank{TKeySpace::Blank, {}};
       if (nothingKept || Keys.Get(blank)) return false;
       Keys.Set(blank, 1);
       return true;
     }
-    if (const size_t mark = MarkStart(line); mark != std::string_view::npos)
-      return FirstTime({TKeySpace::Mark, line.substr(mark)});
-    Reading.Read(line);
-    const auto commands = Reading.Commands();
-    bool effect = commands.empty();  // nothing but ";" overrides nothing, nor is overridden
+    bool effect = false;
     for (size_t c = commands.size(); c-- > 0;) effect |= HasEffect(index, c, commands[c]);
     return effect;
   }
@@ -397,7 +397,9 @@ class TDoublesWalk {
         if (!FirstTime({TKeySpace::Setting, name})) return false;
         // A flag variable is a bit of its flags word: a later "dmflags N" overrides it. Until
         // a flags word is seen, no name needs looking up.
-        if (name.size() >= 7 && name.size() <= 8 && FlagsWordNamed(name) != 0) FlagsWordSeen = true;
+        if (!FlagsWordSeen && name.size() >= 7 && name.size() <= 8 && (name[0] | 0x20) == 'd' &&
+            FlagsWordNamed(name) != 0)
+          FlagsWordSeen = true;
         if (!FlagsWordSeen) return true;
         const std::optional<TFlagVariable> flag = FlagVariableNamed(name);
         return !flag || Keys.Get({TKeySpace::Setting, FlagsWordName(flag->Word)}) != Overridden;

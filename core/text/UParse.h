@@ -1,4 +1,5 @@
-// The line grammar of configuration files: a line's command word and its argument.
+// The line grammar of the settings file: a line's key word and its argument. (How the server
+// reads a configuration line is UServerLine's.)
 #pragma once
 
 #include <string>

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -360,18 +362,59 @@ std::string LowerAZ(std::string_view name) {
   return lower;
 }
 
-bool InSorted(std::span<const std::string_view> names, std::string_view name) {
-  const std::string lower = LowerAZ(name);
-  return std::binary_search(names.begin(), names.end(), std::string_view(lower));
-}
+char FoldAZ(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A set of lower-case names looked up in any letter case with one hash and, mostly, one
+// comparison: the filters ask it for every command of a routing.
+class TNameSet {
+ public:
+  explicit TNameSet(std::span<const std::string_view> names) {
+    while (Slots.size() < 4 * names.size()) Slots.resize(Slots.size() * 2);
+    for (const std::string_view name : names) {
+      size_t slot = Hash(name) & (Slots.size() - 1);
+      while (!Slots[slot].empty()) slot = (slot + 1) & (Slots.size() - 1);
+      Slots[slot] = name;
+    }
+  }
+
+  bool Contains(std::string_view name) const {
+    for (size_t slot = Hash(name) & (Slots.size() - 1); !Slots[slot].empty();
+         slot = (slot + 1) & (Slots.size() - 1))
+      if (Folded(Slots[slot], name)) return true;
+    return false;
+  }
+
+ private:
+  static size_t Hash(std::string_view name) {
+    uint64_t h = 14695981039346656037ull;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(FoldAZ(c))) * 1099511628211ull;
+    return static_cast<size_t>(h ^ (h >> 32));
+  }
+
+  static bool Folded(std::string_view lower, std::string_view name) {
+    if (lower.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+      if (lower[i] != FoldAZ(name[i])) return false;
+    return true;
+  }
+
+  std::vector<std::string_view> Slots = std::vector<std::string_view>(16);
+};
 
 }  // namespace
 
 std::span<const std::string_view> ServerVariables() { return Variables; }
 std::span<const std::string_view> ServerCommands() { return Commands; }
 
-bool IsServerVariable(std::string_view name) { return InSorted(Variables, name); }
-bool IsServerCommand(std::string_view name) { return InSorted(Commands, name); }
+bool IsServerVariable(std::string_view name) {
+  static const TNameSet set(Variables);
+  return !name.empty() && set.Contains(name);
+}
+
+bool IsServerCommand(std::string_view name) {
+  static const TNameSet set(Commands);
+  return !name.empty() && set.Contains(name);
+}
 
 std::span<const TFlagVariable> FlagVariables() { return Flags; }
 

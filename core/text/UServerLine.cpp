@@ -123,10 +123,11 @@ bool IsCommentLine(std::string_view line) {
 
 bool IsBlankLine(std::string_view line) { return SkipSpace(line, 0) == line.size(); }
 
+// Setting bit 5 folds exactly the letters E, X and C to e, x and c (no other byte becomes one).
 bool MayHoldExec(std::string_view line) {
   for (size_t i = 0; i + 3 < line.size(); ++i)
-    if (FoldAZ(line[i]) == 'e' && FoldAZ(line[i + 1]) == 'x' && FoldAZ(line[i + 2]) == 'e' &&
-        FoldAZ(line[i + 3]) == 'c')
+    if ((line[i] | 0x20) == 'e' && (line[i + 1] | 0x20) == 'x' && (line[i + 2] | 0x20) == 'e' &&
+        (line[i + 3] | 0x20) == 'c')
       return true;
   return false;
 }
