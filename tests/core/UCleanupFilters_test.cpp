@@ -326,15 +326,19 @@ TEST(Filters, randomTexts_matchTheLineByLineAlgorithmsAndLineSplits) {
     ASSERT_EQ(DeleteComments(std::string(crLf)), LiteralDeleteComments(crLf)) << "text: " << crLf;
     ASSERT_EQ(DeleteDoubles(text), LiteralDeleteDoubles(text)) << "text: " << text;
     ASSERT_EQ(DeleteDoubles(DeleteDoubles(crLf)), DeleteDoubles(crLf)) << "text: " << crLf;
-    // The lines each filter names as kept are the lines of its result.
-    for (const bool doubles : {false, true}) {
+    // The lines each filter names as kept are the lines of its result (DeleteComments also in
+    // place, on the CR LF text).
+    for (const int filter : {0, 1, 2}) {
+      const std::string& input = filter == 2 ? crLf : text;
       std::vector<size_t> kept;
-      const std::string result = doubles ? DeleteDoubles(text, &kept) : DeleteComments(text, &kept);
-      const std::vector<std::string_view> lines = SplitLines(text);
+      const std::string result = filter == 0   ? DeleteDoubles(input, &kept)
+                                 : filter == 1 ? DeleteComments(input, &kept)
+                                               : DeleteComments(std::string(input), &kept);
+      const std::vector<std::string_view> lines = SplitLines(input);
       std::string picked;
       for (size_t k = 0; k < kept.size(); ++k)
         picked += (k ? "\r\n" : "") + std::string(lines[kept[k]]);
-      ASSERT_EQ(picked, result) << (doubles ? "DeleteDoubles" : "DeleteComments") << " of " << text;
+      ASSERT_EQ(picked, result) << "filter " << filter << " of " << input;
     }
     for (const auto rules : {TLineReader::TRules::LineAtRules, TLineReader::TRules::EditorRules}) {
       const bool editor = rules == TLineReader::TRules::EditorRules;
