@@ -73,9 +73,18 @@ std::string TRouteBuilder::TakeOutput() {
   return output;
 }
 
+// A name with a line break gives a header or an error line of several lines: each is a line
+// of the routing, and none is read as configuration.
+bool TRouteBuilder::AddMarkLines(std::string_view mark, int depth, TLineOrigin origin) {
+  TLineReader reader(mark, TLineReader::TRules::EditorRules);
+  bool added = false;
+  for (std::string_view line; reader.Next(line);) added |= AddRouteLine(line, depth, origin);
+  return added && !Stopped;
+}
+
 void TRouteBuilder::RouteFile(int depth, std::string_view text, std::string_view name,
                               TLineOrigin header) {
-  if (!AddRouteLine(Header(name), depth, header)) return;
+  if (!AddMarkLines(Header(name), depth, header)) return;
   if (depth > MaxRouteDepth) {
     if (AddRouteLine(Const::RouteTooDeep, depth, header)) ErrorWritten = true;
     return;
@@ -130,7 +139,7 @@ void TRouteBuilder::RouteInclude(int depth, std::string_view argument, TLineOrig
   // both come from the exec line. (A file too deep shows the recursion error instead.)
   if (depth <= MaxRouteDepth &&
       (content == Const::MarkerFatal || content == NotFoundMarker(path))) {
-    if (AddRouteLine(Header(path), depth, from) && AddRouteLine(content, depth, from))
+    if (AddMarkLines(Header(path), depth, from) && AddMarkLines(content, depth, from))
       ErrorWritten = true;
     return;
   }

@@ -59,6 +59,7 @@ class TRouteBuilder {
   bool Stopped = false;       // the size limit was reached; nothing more is added
 
  private:
+  bool AddMarkLines(std::string_view mark, int depth, TLineOrigin origin);
   void RouteLines(int depth, std::string_view text, uint32_t file);
   void RouteInclude(int depth, std::string_view argument, TLineOrigin from);
   void Append(std::string_view lineEnd, size_t indent, std::string_view line);
