@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "core/text/UServerFacts.h"
@@ -254,14 +255,21 @@ class TKeyMap {
   }
 
  private:
+  // The library's hash, which takes eight bytes at a time; a folded key is hashed by its
+  // first 64 bytes folded and its length (Equal decides the rest).
   static size_t Hash(const TKey& key) {
-    uint64_t h = 14695981039346656037ull ^ static_cast<uint64_t>(key.Space);
-    const bool fold = FoldsCase(key.Space);
-    for (char c : key.Name) {
-      if (fold && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    std::string_view hashed = key.Name;
+    char folded[64];
+    if (FoldsCase(key.Space)) {
+      const size_t n = std::min(key.Name.size(), sizeof folded);
+      for (size_t i = 0; i < n; ++i) {
+        const char c = key.Name[i];
+        folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      }
+      hashed = std::string_view(folded, n);
     }
-    return static_cast<size_t>(h ^ (h >> 32));
+    const size_t h = std::hash<std::string_view>{}(hashed) ^ key.Name.size();
+    return h ^ (static_cast<size_t>(key.Space) * size_t{0x9E3779B97F4A7C15ull});
   }
 
   static bool Equal(const TKey& a, const TKey& b) {

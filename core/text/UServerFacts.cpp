@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -385,10 +385,12 @@ class TNameSet {
   }
 
  private:
+  // The library's hash of the name's first 32 bytes folded, and its length.
   static size_t Hash(std::string_view name) {
-    uint64_t h = 14695981039346656037ull;
-    for (const char c : name) h = (h ^ static_cast<unsigned char>(FoldAZ(c))) * 1099511628211ull;
-    return static_cast<size_t>(h ^ (h >> 32));
+    char folded[32];
+    const size_t n = std::min(name.size(), sizeof folded);
+    for (size_t i = 0; i < n; ++i) folded[i] = FoldAZ(name[i]);
+    return std::hash<std::string_view>{}(std::string_view(folded, n)) ^ name.size();
   }
 
   static bool Folded(std::string_view lower, std::string_view name) {

@@ -137,12 +137,16 @@ TCommandReading ReadCommand(const TServerLine& line, const TServerCommand& comma
   const TServerWord& first = words[0];
   const TServerWord* second = words.size() > 1 ? &words[1] : nullptr;
   const TServerWord* third = words.size() > 2 ? &words[2] : nullptr;
-  if (line.NameIs(first, "exec")) return {TCommandKind::Exec};
-  if (line.NameIs(first, "set")) {
+  // Only a name that begins with e, s or a can be "exec", "set" or "alias" (a quoted name with
+  // escapes is compared in full): most names are ruled out by their first letter.
+  const char c = first.ValueEnd > first.ValueBegin ? line.Raw(first)[0] | 0x20 : '\0';
+  const bool letter = first.Escaped || c == 'e' || c == 's' || c == 'a';
+  if (letter && line.NameIs(first, "exec")) return {TCommandKind::Exec};
+  if (letter && line.NameIs(first, "set")) {
     if (words.size() != 3) return {TCommandKind::RefusedSet};
     return {TCommandKind::Set, second, third};
   }
-  if (line.NameIs(first, "alias")) {
+  if (letter && line.NameIs(first, "alias")) {
     if (!second) return {TCommandKind::Command};
     return {third ? TCommandKind::AliasDefine : TCommandKind::AliasRemove, second, third};
   }
