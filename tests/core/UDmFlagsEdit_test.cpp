@@ -279,7 +279,7 @@ TEST(FlagsLineEditing, findsReplacesOrInsertsTheLineAtTheCaret) {
       {"other command", 1, "echo dmflags 5", 1, "0", "|echo dmflags 5", {}, "dmflags 0|echo dmflags 5", 1},
       {"flag variable", 1, "sv_weaponstay 1", 1, "0", "|sv_weaponstay 1", {}, "dmflags 0|sv_weaponstay 1", 1},
       {"kind 2 high bit", 2, "dmflags2 1073741825", 1, "1073741825", "", {0}, "dmflags2 1073741824", 1},
-      {"dmflags3", 3, "x|DMFLAGS3 18|y", 4, "18", "x||y", {0, 3}, "x|dmflags3 27|y", 4},
+      {"dmflags3", 3, "x|DMFLAGS3 18|y", 4, "18", "x||y", {0, 3}, "x|DMFLAGS3 27|y", 4},
       {"dmflags3 is not dmflags", 3, "dmflags 5", 0, "0", "|dmflags 5", {2}, "dmflags3 4|dmflags 5", 1},
       {"dmflags is not dmflags3", 1, "dmflags3 5", 0, "0", "|dmflags3 5", {}, "dmflags 0|dmflags3 5", 1},
       {"set dmflags3", 3, "set dmflags3 \"9\"", 0, "9", "", {}, "set dmflags3 \"9\"", 1},
