@@ -136,7 +136,9 @@ TFmMain::TFmMain(const std::string& startFile) {
   // FormCreate.
   InitWindow();
   if (!startFile.empty()) {
-    LoadFile(startFile);
+    // Made absolute here: Save as and the server (which runs in the DOOM directory) must find
+    // the same file wherever the program was started.
+    LoadFile(AbsolutePath(startFile));
     if (FileName != Unset) RememberRecent(FileName);
   }
 }
@@ -298,8 +300,10 @@ void TFmMain::LoadFile(const std::string& path) {
   const std::optional<std::string> bytes = ReadRegularFile(path, MaxDocumentSize);
   if (!bytes) {
     FileName = Unset;
+    OnDisk = {};
     User().ShowMessage(std::string(Const::MsgFileNotFound) + path);
   } else {
+    OnDisk = VersionOf(path, *bytes);
     const std::string text = UniformLineEnds(*bytes);
     const TTextEncoding encoding = EncodingOf(text);
     const QString shown = ToPane(text, encoding);
@@ -318,6 +322,7 @@ void TFmMain::ClearAll() {
   Encoding = TTextEncoding::Utf8;
   RouteEncoding = TTextEncoding::Utf8;
   FileName = Unset;
+  OnDisk = {};
   ClearModified();
 }
 
@@ -424,11 +429,16 @@ void TFmMain::PlaceAtStart() {
 
 bool TFmMain::event(QEvent* event) {
   if (FileDrag(event)) return true;
-  if (event->type() == QEvent::WindowActivate && !Activated) {
-    Activated = true;
-    if (frameGeometry().size() != QSize(StartWidth, StartHeight) &&
-        size() == QSize(StartWidth, StartHeight))
-      PlaceAtStart();  // the frame became known only now
+  if (event->type() == QEvent::WindowActivate) {
+    if (!Activated) {
+      Activated = true;
+      if (frameGeometry().size() != QSize(StartWidth, StartHeight) &&
+          size() == QSize(StartWidth, StartHeight))
+        PlaceAtStart();  // the frame became known only now
+    } else {
+      // After the event, so that a question does not open inside the window system's event.
+      QMetaObject::invokeMethod(this, &TFmMain::CheckDiskFile, Qt::QueuedConnection);
+    }
   }
   return QMainWindow::event(event);
 }
@@ -448,8 +458,7 @@ bool TFmMain::AskSave() {
   if (!Modified) return true;
   switch (User().MessageDlg(Const::MsgAskSave, TMsgDlgType::Warning, mbYes | mbNo | mbCancel)) {
     case TModalResult::Yes:
-      SaveFile();
-      return true;
+      return SaveFile();  // a cancelled or failed save keeps the text: the command stops
     case TModalResult::No:
       return true;
     default:
@@ -511,29 +520,68 @@ bool TFmMain::FileDrag(QEvent* event) {
   return true;
 }
 
-void TFmMain::SaveFile() {
-  if (FileName == Unset) {
-    SaveFileAs();
-    return;
-  }
-  if (WriteWholeFile(FileName, EditorText())) {
-    ClearModified();
-    RememberRecent(FileName);
-  } else
+bool TFmMain::SaveFile() {
+  if (FileName == Unset) return SaveFileAs();
+  if (!MayOverwrite()) return false;
+  TTextEncoding encoding = Encoding;
+  const std::optional<std::string> bytes = BytesToSave(encoding);
+  if (!bytes) return false;
+  if (!WriteWholeFile(FileName, *bytes)) {
     User().ShowMessage(std::string(Const::MsgCouldNotSave) + FileName);
+    return false;
+  }
+  Encoding = encoding;
+  OnDisk = VersionOf(FileName, *bytes);
+  ClearModified();
+  RememberRecent(FileName);
+  return true;
 }
 
-void TFmMain::SaveFileAs() {
+bool TFmMain::SaveFileAs() {
   const std::string proposed =
       FileName != Unset ? FileName : RememberedCfgFolder() + std::string(Const::NoName);
   const std::optional<std::string> chosen = User().PromptForFileName(
       SaveDialogRequest(Const::TitleSaveCfg, Const::FilterCfg, SaveDialogDir, proposed));
-  if (!chosen) return;
+  if (!chosen) return false;
   FileName = *chosen;
+  OnDisk = {};  // the dialog has asked about replacing the chosen file
   UpdateCaption();
   GlobalIni.CfgPath = FolderPart(FileName);
   if (!GlobalIni.Save()) EditPreferences();
-  SaveFile();
+  return SaveFile();
+}
+
+bool TFmMain::MayOverwrite() {
+  if (OnDisk.Name != FileName || !ChangedOnDisk(OnDisk)) return true;
+  const std::string question =
+      std::string(Const::MsgChangedOnDisk) + FileName + std::string(Const::MsgOverwriteChanged);
+  return User().MessageDlg(question, TMsgDlgType::Warning, mbYes | mbCancel) == TModalResult::Yes;
+}
+
+std::optional<std::string> TFmMain::BytesToSave(TTextEncoding& encoding) {
+  const QString text = MeEdit->document()->toRawText();
+  if (!EncodingHolds(text, encoding)) {
+    const std::string question = FileName + std::string(Const::MsgAskSaveUtf8);
+    if (User().MessageDlg(question, TMsgDlgType::Warning, mbYes | mbNo) != TModalResult::Yes)
+      return std::nullopt;
+    encoding = TTextEncoding::Utf8;
+  }
+  return FromPane(text, encoding);
+}
+
+void TFmMain::CheckDiskFile() {
+  if (CheckingDisk || Closing || Modified || FileName == Unset || OnDisk.Name != FileName) return;
+  const std::optional<TFileVersion> changed = ChangedOnDisk(OnDisk);
+  if (!changed) return;
+  CheckingDisk = true;
+  const std::string question =
+      std::string(Const::MsgChangedOnDisk) + FileName + std::string(Const::MsgLoadAgain);
+  const TModalResult answer = User().MessageDlg(question, TMsgDlgType::Warning, mbYes | mbNo);
+  CheckingDisk = false;
+  if (answer == TModalResult::Yes && !Modified)
+    LoadFile(FileName);
+  else
+    OnDisk = *changed;  // asked once; a later save overwrites without asking again
 }
 
 void TFmMain::FormCloseQuery(bool& canClose) {
@@ -677,8 +725,8 @@ void TFmMain::SaveAndRun() {
 
 void TFmMain::MMNewClick() { NewFile(); }
 void TFmMain::MMOpenClick() { OpenFile(); }
-void TFmMain::MMSaveClick() { SaveFile(); }
-void TFmMain::MMSaveAsClick() { SaveFileAs(); }
+void TFmMain::MMSaveClick() { Ignore(SaveFile()); }
+void TFmMain::MMSaveAsClick() { Ignore(SaveFileAs()); }
 void TFmMain::Saveroutingas1Click() { ExportRouting(); }
 void TFmMain::MMRecentClearClick() { SetRecentFiles({}); }
 void TFmMain::MMPrefClick() { EditPreferences(); }

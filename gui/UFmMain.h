@@ -5,9 +5,11 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/text/UTxtFile.h"
 #include "gui/UQtText.h"
 
 class QMenu;
@@ -94,12 +96,18 @@ class TFmMain : public QMainWindow {
   // The caption: the document's name with "*" for unsaved changes, then the program's name.
   void UpdateCaption();
 
-  // Document commands and their gate.
+  // Document commands and their gate. The saves answer true when the document was written.
   bool AskSave();
   void NewFile();
   void OpenFile();
-  void SaveFile();
-  void SaveFileAs();
+  bool SaveFile();
+  bool SaveFileAs();
+  // The questions before a save: may a file changed by another program be overwritten, and
+  // the bytes to write (nothing when the user declined the encoding they need).
+  bool MayOverwrite();
+  std::optional<std::string> BytesToSave(TTextEncoding& encoding);
+  // On activation: offers to load the file again when another program changed it.
+  void CheckDiskFile();
   void FormCloseQuery(bool& canClose);
   // Asks the window to close, once; the close runs FormCloseQuery.
   void RequestClose();
@@ -145,6 +153,8 @@ class TFmMain : public QMainWindow {
   TTextEncoding Encoding = TTextEncoding::Utf8;       // of the editor text
   TTextEncoding RouteEncoding = TTextEncoding::Utf8;  // of the routing pane's text
   std::string SaveDialogDir;                          // where Save as starts: AppDir
+  TFileVersion OnDisk;                                // the file as last loaded or saved
+  bool CheckingDisk = false;
   bool Grey = true;
   bool Shown = false;
   bool Activated = false;

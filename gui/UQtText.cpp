@@ -83,6 +83,12 @@ std::string FromPane(const QString& text, TTextEncoding encoding) {
   return out;
 }
 
+bool EncodingHolds(const QString& text, TTextEncoding encoding) {
+  if (encoding == TTextEncoding::Utf8) return true;
+  return std::all_of(text.cbegin(), text.cend(),
+                     [](QChar c) { return c.unicode() <= 0xFF || IsPaneBreak(c); });
+}
+
 std::string PaneBytes(const QPlainTextEdit& pane, TTextEncoding encoding) {
   // toRawText keeps every character; toPlainText would turn no-break spaces into spaces.
   return FromPane(pane.document()->toRawText(), encoding);

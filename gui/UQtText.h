@@ -23,6 +23,9 @@ QString ToPane(std::string_view bytes, TTextEncoding encoding);
 // hold is written as "?", as an 8-bit code page would.
 std::string FromPane(const QString& text, TTextEncoding encoding);
 
+// True when the encoding can hold every character of the pane's text.
+bool EncodingHolds(const QString& text, TTextEncoding encoding);
+
 // The text of a pane as bytes, and a whole new text for it (undoable when asked).
 std::string PaneBytes(const QPlainTextEdit& pane, TTextEncoding encoding);
 void SetPaneBytes(QPlainTextEdit& pane, std::string_view bytes, TTextEncoding encoding,

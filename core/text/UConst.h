@@ -61,6 +61,16 @@ inline constexpr std::string_view TitleOpenCfg = "Select ZDaemon Server Configur
 inline constexpr std::string_view TitleSaveCfg = "Save Server Configuration as...";
 inline constexpr std::string_view FilterCfg = "DOOM Server Configurations (*.cfg)|*.cfg";
 inline constexpr std::string_view NoName = "noname.cfg";
+// Between them stands the file's name.
+inline constexpr std::string_view MsgChangedOnDisk = "Another program has changed the file\r";
+inline constexpr std::string_view MsgOverwriteChanged =
+    "\rsince it was loaded or saved here.\rOverwrite it with the text in the editor?";
+inline constexpr std::string_view MsgLoadAgain =
+    "\rsince it was loaded or saved here.\rLoad it again?";
+// After the file's name.
+inline constexpr std::string_view MsgAskSaveUtf8 =
+    "\rThe text holds characters that the file's encoding, Latin-1, cannot hold.\r"
+    "Save the file as UTF-8?";
 inline constexpr std::string_view MsgReadOnlyFile = "\rThe file is read-only. Choose another name.";
 inline constexpr std::string_view MsgNoSuchFolder =
     "\rThe folder does not exist. Choose another name.";

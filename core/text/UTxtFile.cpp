@@ -429,6 +429,65 @@ std::string WriteTarget(std::string_view name) {
   return hops == 0 ? std::string(name) : NameOfPath(path);
 }
 
+std::string AbsolutePath(std::string_view name) {
+  if (name.empty()) return {};
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(fs::path(std::string(name)), ec);
+  if (ec) return std::string(name);
+  fs::path kept;
+  for (const fs::path& part : absolute)
+    if (part != ".") kept /= part;
+  return kept.string();
+}
+
+namespace {
+
+// FNV-1a: a change of any byte changes the digest, the same on every platform.
+uint64_t DigestOf(std::string_view bytes) {
+  uint64_t digest = 14695981039346656037ull;
+  for (const char c : bytes) {
+    digest ^= static_cast<unsigned char>(c);
+    digest *= 1099511628211ull;
+  }
+  return digest;
+}
+
+// Size and write time of a regular file (links followed); false when it cannot be examined.
+bool StampOf(const std::string& name, uintmax_t& size, int64_t& writeTime) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::path(name), ec)) return false;
+  size = fs::file_size(fs::path(name), ec);
+  if (ec) return false;
+  const fs::file_time_type time = fs::last_write_time(fs::path(name), ec);
+  if (ec) return false;
+  writeTime = static_cast<int64_t>(time.time_since_epoch().count());
+  return true;
+}
+
+}  // namespace
+
+TFileVersion VersionOf(std::string_view name, std::string_view bytes) {
+  TFileVersion version;
+  if (!UsableName(name) || !StampOf(std::string(name), version.Size, version.WriteTime))
+    return version;
+  version.Name = std::string(name);
+  version.Digest = DigestOf(bytes);
+  return version;
+}
+
+std::optional<TFileVersion> ChangedOnDisk(const TFileVersion& known) {
+  if (known.Name.empty()) return std::nullopt;
+  uintmax_t size = 0;
+  int64_t writeTime = 0;
+  if (!StampOf(known.Name, size, writeTime)) return std::nullopt;
+  if (size == known.Size && writeTime == known.WriteTime) return std::nullopt;
+  const std::optional<std::string> bytes = ReadRegularFile(known.Name, MaxDocumentSize);
+  if (!bytes) return std::nullopt;
+  TFileVersion now = VersionOf(known.Name, *bytes);
+  if (now.Name.empty() || now.Digest == known.Digest) return std::nullopt;
+  return now;
+}
+
 bool MayWriteFile(std::string_view name) {
   return IsRegularFile(name) && MayWrite(std::string(name));
 }

@@ -49,6 +49,26 @@ std::string NotFoundMarker(std::string_view name);
 // even one that does not exist yet.
 std::string WriteTarget(std::string_view name);
 
+// The name as seen from the current folder, made absolute without following links: a file
+// named relative to where the program started keeps meaning that file wherever it is used.
+// "." parts are dropped; ".." parts stay, since a linked folder gives them another meaning.
+std::string AbsolutePath(std::string_view name);
+
+// A file as the editor last loaded or saved it, to notice when another program changes it:
+// its size and write time then, and a digest of the bytes it held.
+struct TFileVersion {
+  std::string Name;  // empty: no file known
+  uintmax_t Size = 0;
+  int64_t WriteTime = 0;
+  uint64_t Digest = 0;
+};
+// The version of a file that now holds these bytes; no Name when the file cannot be examined.
+TFileVersion VersionOf(std::string_view name, std::string_view bytes);
+// The file's version now, when its bytes differ from the known version's; nothing when they
+// are the same, when no file is known, or when the file is gone or cannot be read. A new write
+// time over the same bytes (a copy, a touch) is no change.
+std::optional<TFileVersion> ChangedOnDisk(const TFileVersion& known);
+
 // True for an existing regular file that the user may write.
 bool MayWriteFile(std::string_view name);
 // True for an existing folder in which the user may create a file; empty names the current one.

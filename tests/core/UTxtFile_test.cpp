@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -404,3 +405,34 @@ TEST(UTxtFile, ReadWholeFileGivesBytesUnchangedOrAMarker) {
 }
 
 }  // namespace
+
+TEST(UTxtFile, AbsolutePathKeepsTheFileItNamesFromTheCurrentFolder) {
+  const std::string here = fs::current_path().string();
+  const struct {
+    std::string Given, Expected;
+  } cases[] = {
+      {"s.cfg", here + "/s.cfg"},       {"./cfg/./s.cfg", here + "/cfg/s.cfg"},
+      {"../s.cfg", here + "/../s.cfg"},  // a linked folder gives ".." its own meaning
+      {"/etc/s.cfg", "/etc/s.cfg"},     {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AbsolutePath(c.Given), c.Expected) << c.Given;
+}
+
+TEST(UTxtFile, ChangedOnDiskSeesOtherBytesOnly) {
+  TTempDir dir;
+  const std::string path = dir.Write("s.cfg", "a 1");
+  const TFileVersion loaded = VersionOf(path, "a 1");
+  ASSERT_EQ(loaded.Name, path);
+  EXPECT_FALSE(ChangedOnDisk(loaded));
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(3));
+  EXPECT_FALSE(ChangedOnDisk(loaded)) << "a new time over the same bytes";
+  dir.Write("s.cfg", "b 2");
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(6));
+  const std::optional<TFileVersion> now = ChangedOnDisk(loaded);
+  ASSERT_TRUE(now);
+  EXPECT_FALSE(ChangedOnDisk(*now));
+  fs::remove(path);
+  EXPECT_FALSE(ChangedOnDisk(loaded)) << "a file that is gone can be written anew";
+  EXPECT_EQ(VersionOf(path, "b 2").Name, "");
+  EXPECT_FALSE(ChangedOnDisk(TFileVersion{}));
+}

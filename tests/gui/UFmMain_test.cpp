@@ -13,14 +13,17 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QUrl>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "core/text/UConfig.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
 #include "gui/UHighlight.h"
 #include "gui/support/EditorFixture.h"
+#include "support/ScopedState.h"
 
 namespace fs = std::filesystem;
 
@@ -364,8 +367,10 @@ TEST_F(FmMainTest, RouteMenu_routesAndFiltersThePane) {
 }
 
 TEST_F(FmMainTest, StartFile_missingIsReportedBeforeTheWindowShows) {
+  TScopedCurrentPath here(Doom.Dir());
   Create("no/such.cfg");
-  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"ERROR: File not found! - no/such.cfg"});
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"ERROR: File not found! - " +
+                                                   (fs::current_path() / "no/such.cfg").string()});
   EXPECT_FALSE(Main->isVisible());
   EXPECT_EQ(Main->DocumentName(), "?");
   EXPECT_FALSE(Main->IsModified());
@@ -390,6 +395,25 @@ TEST_F(FmMainTest, StartFile_loadsWithoutTouchingCfgPath) {
 
   Trigger("MMSave");  // the LF and CR breaks are written as CR LF
   EXPECT_EQ(TTempDir::Read(cfg), "a 1\r\nb 2\r\nc 3");
+}
+
+// A name relative to where the program started names the same file for Save as and for the
+// server, which runs in the DOOM directory.
+TEST_F(FmMainTest, StartFile_relativeNameIsMadeAbsolute) {
+  Doom.Write("sub/my.cfg", "a 1");
+  TScopedCurrentPath here(Doom.Path("sub"));
+  const std::string absolute = (fs::current_path() / "my.cfg").string();
+  for (const std::string& given :
+       {std::string("my.cfg"), std::string("./my.cfg"), std::string("../sub/my.cfg"), absolute}) {
+    Start(given);
+    EXPECT_EQ(fs::path(Main->DocumentName()).lexically_normal().string(), absolute) << given;
+    EXPECT_TRUE(fs::path(Main->DocumentName()).is_absolute()) << given;
+    EXPECT_EQ(Main->EditorText(), "a 1");
+    Trigger("MMSaveAs");
+    ASSERT_EQ(Fake.Shown.size(), 1u);
+    EXPECT_EQ(Fake.Shown[0].Request.FileName, Main->DocumentName());
+    Main->hide();
+  }
 }
 
 TEST_F(FmMainTest, LoadFile_readsOnlyRegularFilesOfSensibleSize) {
@@ -425,11 +449,116 @@ TEST_F(FmMainTest, OpenAndSave_keepBytesOfEitherEncoding) {
     Trigger("MMSave");
     EXPECT_EQ(TTempDir::Read(path), bytes);
   }
-  OpenFile(Doom.Write("l.cfg", "a\xE9"));
+}
+
+// A character that Latin-1 cannot hold is never written as "?": the save asks to change the
+// file to UTF-8, and No keeps the file, the text and its changes.
+TEST_F(FmMainTest, Save_ofCharactersLatin1CannotHoldAsksForUtf8) {
+  Start();
+  const std::string cfg = Doom.Write("l.cfg", "a\xE9");
+  OpenFile(cfg);
   EXPECT_EQ(Editor()->toPlainText(), QString::fromUtf8("a\xC3\xA9"));
-  Editor()->insertPlainText(QString::fromUtf8("\xE2\x82\xAC"));  // not in Latin-1
+  Editor()->moveCursor(QTextCursor::End);
+  Editor()->insertPlainText(QString::fromUtf8("\xE2\x82\xAC"));  // the euro sign
+  const std::string question =
+      cfg +
+      "\rThe text holds characters that the file's encoding, Latin-1, cannot hold.\r"
+      "Save the file as UTF-8?";
+
+  Fake.Answers = {TModalResult::No};
   Trigger("MMSave");
-  EXPECT_EQ(TTempDir::Read(Doom.Path("l.cfg")).substr(0, 1), "?");
+  ASSERT_EQ(Fake.Shown.size(), 1u);
+  EXPECT_EQ(Fake.Shown[0].Text, question);
+  EXPECT_EQ(Fake.Shown[0].Type, TMsgDlgType::Warning);
+  EXPECT_EQ(Fake.Shown[0].Buttons, unsigned(mbYes | mbNo));
+  EXPECT_EQ(TTempDir::Read(cfg), "a\xE9");
+  EXPECT_TRUE(Main->IsModified());
+  EXPECT_EQ(Main->DocumentEncoding(), TTextEncoding::Latin1);
+
+  Fake.Answers = {TModalResult::Yes, TModalResult::No};  // the prompt, then the encoding
+  Trigger("MMNew");                                      // a declined save stops the command
+  EXPECT_EQ(Main->DocumentName(), cfg);
+  EXPECT_TRUE(Main->IsModified());
+
+  Fake.Shown.clear();
+  Fake.Answers = {TModalResult::Yes};
+  Trigger("MMSave");
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{question});
+  EXPECT_EQ(TTempDir::Read(cfg), "a\xC3\xA9\xE2\x82\xAC");
+  EXPECT_FALSE(Main->IsModified());
+  EXPECT_EQ(Main->DocumentEncoding(), TTextEncoding::Utf8);
+  Type("b");
+  Trigger("MMSave");  // now a UTF-8 file: no question
+  EXPECT_EQ(Fake.Shown.size(), 1u);
+}
+
+// Another program's change since the load or the last save is not overwritten unasked; an
+// unmodified document offers to load it again when the window becomes active.
+TEST_F(FmMainTest, FileChangedOnDisk_isNeitherOverwrittenUnaskedNorLeftStale) {
+  Start();
+  const std::string cfg = Doom.Write("s.cfg", "a 1\r\n");
+  const std::string question = "Another program has changed the file\r" + cfg +
+                               "\rsince it was loaded or saved here.\r"
+                               "Overwrite it with the text in the editor?";
+  OpenFile(cfg);
+  Type("x");
+  Doom.Write("s.cfg", "other 22\r\n");
+  Fake.Answers = {TModalResult::Cancel};
+  Trigger("MMSave");
+  ASSERT_EQ(Fake.Shown.size(), 1u);
+  EXPECT_EQ(Fake.Shown[0].Text, question);
+  EXPECT_EQ(Fake.Shown[0].Buttons, unsigned(mbYes | mbCancel));
+  EXPECT_EQ(TTempDir::Read(cfg), "other 22\r\n");
+  EXPECT_TRUE(Main->IsModified());
+
+  Fake.Shown.clear();
+  Fake.Answers = {TModalResult::Yes};
+  Trigger("MMSave");
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{question});
+  EXPECT_EQ(TTempDir::Read(cfg), "xa 1\r\n");
+  EXPECT_FALSE(Main->IsModified());
+
+  // Its own save, and a new write time over the same bytes, change nothing to ask about.
+  Fake.Shown.clear();
+  Type("y");
+  Trigger("MMSave");
+  fs::last_write_time(cfg, fs::last_write_time(cfg) + std::chrono::seconds(5));
+  Type("z");
+  Trigger("MMSave");
+  EXPECT_TRUE(Fake.Shown.empty());
+  EXPECT_EQ(TTempDir::Read(cfg), "xyza 1\r\n");
+
+  // Activation: unmodified, a changed file is offered again; No keeps the text and asks no more.
+  const auto activate = [this] {
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(Main.get(), &activation);
+    QCoreApplication::processEvents();
+  };
+  const std::string reload = "Another program has changed the file\r" + cfg +
+                             "\rsince it was loaded or saved here.\rLoad it again?";
+  Doom.Write("s.cfg", "b 2\r\n");
+  Fake.Answers = {TModalResult::No};
+  activate();
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{reload});
+  EXPECT_EQ(Fake.Shown[0].Buttons, unsigned(mbYes | mbNo));
+  EXPECT_EQ(Main->EditorText(), "xyza 1\r\n");
+  activate();
+  EXPECT_EQ(Fake.Shown.size(), 1u);
+
+  Fake.Shown.clear();
+  Doom.Write("s.cfg", "c 33\r\n");
+  Fake.Answers = {TModalResult::Yes};
+  activate();
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{reload});
+  EXPECT_EQ(Main->EditorText(), "c 33\r\n");
+  EXPECT_FALSE(Main->IsModified());
+
+  // With changes of its own the window waits for the save to ask.
+  Fake.Shown.clear();
+  Type("d");
+  Doom.Write("s.cfg", "e 55\r\n");
+  activate();
+  EXPECT_TRUE(Fake.Shown.empty());
 }
 
 TEST_F(FmMainTest, Save_failureKeepsTheOldFileAndTheChanges) {
@@ -504,9 +633,10 @@ TEST_F(FmMainTest, AskSave_answersDecideWhetherTheCommandGoesOn) {
     bool GoesOn;
   } cases[] = {
       {"MMNew", TModalResult::Cancel, false},  {"MMNew", TModalResult::No, true},
-      {"MMNew", TModalResult::Yes, true},      {"MMQuit", TModalResult::Cancel, false},
-      {"MMQuit", TModalResult::No, true},      {"MMQuit", TModalResult::Yes, true},
-      {"MMOpen", TModalResult::Cancel, false}, {"MMOpen", TModalResult::Yes, true},
+      {"MMNew", TModalResult::Yes, false},     {"MMQuit", TModalResult::Cancel, false},
+      {"MMQuit", TModalResult::No, true},      {"MMQuit", TModalResult::Yes, false},
+      {"MMOpen", TModalResult::Cancel, false}, {"MMOpen", TModalResult::Yes, false},
+      {"MMOpen", TModalResult::No, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Item) + " " + std::to_string(int(c.Answer)));
@@ -516,7 +646,7 @@ TEST_F(FmMainTest, AskSave_answersDecideWhetherTheCommandGoesOn) {
     Fake.Answers = {c.Answer};
     Trigger(c.Item);
     std::vector<std::string> expected{"Wanna save before doing this?"};
-    // Yes on an untitled text opens Save as; cancelling it does not stop the command.
+    // Yes on an untitled text opens Save as; cancelling it saves nothing and stops the command.
     if (c.Answer == TModalResult::Yes) expected.push_back("Save Server Configuration as...");
     if (c.GoesOn && std::string(c.Item) == "MMOpen")
       expected.push_back("Select ZDaemon Server Configuration");
@@ -534,6 +664,50 @@ TEST_F(FmMainTest, AskSave_answersDecideWhetherTheCommandGoesOn) {
       EXPECT_EQ(Main->EditorText(), "x");
       EXPECT_TRUE(Main->isVisible());
     }
+    Main->hide();
+  }
+}
+
+// "Ja" goes on only once the text is in a file: a save that fails stops the command as well,
+// for every gate, the window's close box among them.
+TEST_F(FmMainTest, AskSave_yesGoesOnOnlyWhenTheTextWasSaved) {
+  const std::function<void(TFmMain&)> commands[] = {
+      [](TFmMain& main) { main.findChild<QAction*>("MMNew")->trigger(); },
+      [](TFmMain& main) { main.findChild<QAction*>("MMQuit")->trigger(); },
+      [](TFmMain& main) { main.close(); },
+      [](TFmMain& main) { main.findChild<QAction*>("MMOpen")->trigger(); },
+  };
+  for (size_t i = 0; i < std::size(commands); ++i) {
+    SCOPED_TRACE("command " + std::to_string(i));
+    const std::string saved = Doom.Path("saved" + std::to_string(i) + ".cfg");
+    Start();
+    Type("x");
+    Fake.Answers = {TModalResult::Yes};
+    Fake.Files = {saved, std::nullopt};  // Save as, then Open's own dialog is cancelled
+    commands[i](*Main);
+    EXPECT_EQ(TTempDir::Read(saved), "x");
+    EXPECT_FALSE(Main->IsModified());
+    if (i == 0) {
+      EXPECT_EQ(Main->EditorText(), "");
+    } else if (i == 3) {
+      EXPECT_EQ(Fake.Texts().back(), "Select ZDaemon Server Configuration");
+    } else {
+      EXPECT_TRUE(Main->IsClosing());
+    }
+    Main->hide();
+
+    Start();
+    Type("y");
+    Fake.Answers = {TModalResult::Yes};
+    Fake.Files = {"/dev/full"};  // the write fails
+    commands[i](*Main);
+    EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{"Wanna save before doing this?",
+                                                      "Save Server Configuration as...",
+                                                      "Could not save File!\r/dev/full"}));
+    EXPECT_EQ(Main->EditorText(), "y");
+    EXPECT_TRUE(Main->IsModified());
+    EXPECT_FALSE(Main->IsClosing());
+    EXPECT_TRUE(Main->isVisible());
     Main->hide();
   }
 }
