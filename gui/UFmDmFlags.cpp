@@ -11,9 +11,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "core/dmflags/UDmFlagsTables.h"
 #include "core/text/UConst.h"
+#include "gui/UColours.h"
 #include "gui/UQtText.h"
 
 TFmDmFlags* FmDmFlags = nullptr;
@@ -22,7 +24,7 @@ namespace {
 constexpr int ClientWidth = 412;
 constexpr int ClientHeight = 289;
 constexpr int ListHeight = 249;
-constexpr int ItemHeight = 13;
+constexpr int ItemHeight = 13;  // the least row height; a taller font gets taller rows
 }  // namespace
 
 TFmDmFlags::TFmDmFlags(QWidget* parent) : QDialog(parent) {
@@ -40,6 +42,7 @@ TFmDmFlags::TFmDmFlags(QWidget* parent) : QDialog(parent) {
   listFont.setPixelSize(11);
   FlagList->setFont(listFont);
   FlagList->setUniformItemSizes(true);
+  UseReadableCheckBoxes(*FlagList);
   FlagList->installEventFilter(this);
   connect(FlagList, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { FlagListClick(FlagList->row(item)); });
@@ -89,9 +92,25 @@ void TFmDmFlags::SetKind(uint8_t kind) {
     // the space bar go through FlagListClick, which flips exactly one flag.
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setCheckState(Qt::Unchecked);
-    item->setSizeHint(QSize(ClientWidth - 4, ItemHeight));
   }
+  FitRows();
   PushState();
+}
+
+// The style's own row height holds the font's descenders and the check box; the classic 13
+// pixels cut them off wherever the font is larger than the classic one. The list then grows,
+// and the dialog with it, so that the longer table still shows whole.
+void TFmDmFlags::FitRows() {
+  if (FlagList->count() == 0) return;
+  const int rowHeight = std::max(ItemHeight, FlagList->sizeHintForRow(0));
+  for (int i = 0; i < FlagList->count(); ++i)
+    FlagList->item(i)->setSizeHint(QSize(ClientWidth - 4, rowHeight));
+  const size_t rows = std::max(FlagLabels(1).size(), FlagLabels(2).size());
+  const int listHeight =
+      std::max(ListHeight, static_cast<int>(rows) * rowHeight + 2 * FlagList->frameWidth());
+  FlagList->setGeometry(0, 0, ClientWidth, listHeight);
+  Pn->setGeometry(0, listHeight, ClientWidth, ClientHeight - ListHeight);
+  setFixedSize(ClientWidth, listHeight + ClientHeight - ListHeight);
 }
 
 void TFmDmFlags::StartEdit(const std::string& text, int32_t caret) {

@@ -41,6 +41,8 @@ class TFmDmFlags : public QDialog {
   // The edit box's text into the state, and the state back into the widgets.
   void PullEdit();
   void PushState();
+  // Rows as tall as the list's font needs, and a list that shows them all.
+  void FitRows();
 
   QListWidget* FlagList = nullptr;
   QFrame* Pn = nullptr;

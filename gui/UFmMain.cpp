@@ -27,6 +27,7 @@
 #include "core/text/UIgnore.h"
 #include "core/text/UTxtFile.h"
 #include "core/text/UUser.h"
+#include "gui/UColours.h"
 #include "gui/UFmAbout.h"
 #include "gui/UFmDmFlags.h"
 #include "gui/UFmProp.h"
@@ -353,12 +354,12 @@ void TFmMain::MeEditChange() {
 
 bool TFmMain::RouteGrey() const { return Grey; }
 
+// The dimmed colour is measured against the pane's base colour in the current scheme.
 void TFmMain::SetRouteGrey(bool grey) {
   Grey = grey;
-  QPalette palette = MeRoute->palette();
-  const QPalette system = QApplication::palette();
-  palette.setColor(QPalette::Text, grey ? system.color(QPalette::Disabled, QPalette::Text)
-                                        : system.color(QPalette::Active, QPalette::Text));
+  QPalette palette = QApplication::palette(MeRoute);
+  palette.setColor(QPalette::Text,
+                   grey ? DimmedText(palette) : palette.color(QPalette::Active, QPalette::Text));
   MeRoute->setPalette(palette);
   RouteColours->SetColoured(!grey);  // an out-of-date routing shows in grey alone
 }

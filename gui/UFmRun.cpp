@@ -26,6 +26,7 @@
 #include "core/text/UConst.h"
 #include "core/text/UIgnore.h"
 #include "core/text/UUser.h"
+#include "gui/UColours.h"
 #include "gui/UQtText.h"
 
 TFmRun* FmRun = nullptr;
@@ -74,6 +75,7 @@ QListWidget* CaptionedList(QWidget* panel, std::string_view caption, const char*
   label->setAlignment(Qt::AlignCenter);
   auto* list = new QListWidget(panel);
   list->setObjectName(listName);
+  UseReadableCheckBoxes(*list);
   layout->addWidget(label);
   layout->addWidget(list, 1);
   return list;

@@ -11,38 +11,21 @@
 
 #include "core/route/URouteCfg.h"
 #include "core/text/UServerLine.h"
+#include "gui/UColours.h"
 
 namespace {
-
-double Channel(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-
-double Luminance(const QColor& colour) {
-  return 0.2126 * Channel(colour.redF()) + 0.7152 * Channel(colour.greenF()) +
-         0.0722 * Channel(colour.blueF());
-}
-
-QColor Mix(const QColor& from, const QColor& to, double share) {
-  auto mix = [share](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * share)); };
-  return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
-                mix(from.blue(), to.blue()));
-}
 
 // Readable text keeps at least this contrast with its background.
 constexpr double ReadableContrast = 4.5;
 
 }  // namespace
 
-double ContrastRatio(const QColor& a, const QColor& b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // Halfway to the background where that still reads well, else as far as it does.
 QColor DimmedColour(const QPalette& palette) {
   const QColor text = palette.color(QPalette::Active, QPalette::Text);
   const QColor base = palette.color(QPalette::Active, QPalette::Base);
   for (double share = 0.45; share > 0.0; share -= 0.05) {
-    const QColor dimmed = Mix(text, base, share);
+    const QColor dimmed = MixColours(text, base, share);
     if (ContrastRatio(dimmed, base) >= ReadableContrast) return dimmed;
   }
   return text;
@@ -51,7 +34,7 @@ QColor DimmedColour(const QPalette& palette) {
 // Red darkened on a light background and lightened on a dark one until it reads well.
 QColor ErrorColour(const QPalette& palette) {
   const QColor base = palette.color(QPalette::Active, QPalette::Base);
-  const bool darkBase = Luminance(base) < 0.18;
+  const bool darkBase = RelativeLuminance(base) < 0.18;
   for (int step = 0; step <= 20; ++step) {
     const int lightness = darkBase ? 128 + step * 6 : 128 - step * 6;
     const QColor red = QColor::fromHsl(0, 255, std::clamp(lightness, 0, 255));

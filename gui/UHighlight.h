@@ -8,14 +8,14 @@
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
+#include "gui/UColours.h"  // ContrastRatio, with which these colours are chosen
+
 class QPlainTextEdit;
 
 // The colour of comments: the text colour moved towards the background, still well readable.
 QColor DimmedColour(const QPalette& palette);
 // A clear red that keeps contrast on the palette's base colour, light or dark.
 QColor ErrorColour(const QPalette& palette);
-// The contrast ratio of two colours (1 to 21), as readability guidelines measure it.
-double ContrastRatio(const QColor& a, const QColor& b);
 
 class TPaneHighlighter : public QSyntaxHighlighter {
   Q_OBJECT

@@ -267,16 +267,24 @@ sleep 0.3  # the routing pane is painted
 timeout 5 xwd -id "$Main" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$Shot" 2>/dev/null
 [ -s "$Shot" ] || fail "no screenshot written to $Shot"
 
-step "Ctrl+F on the first line; clicks on the flags 4 and 1024; OK"
+step "Ctrl+F on the first line; the flags 4 and 1024 by keyboard; OK"
 key ctrl+f
 await_window DmFlags
 Flags=$Win
-expect_size "$Flags" 412x289 DmFlags
+# As wide as ever; as high as its font's rows need, OK standing 8 pixels into the panel of 40
+# below the list.
+FlagsSize=$(x getwindowgeometry "$Flags" | sed -n 's/^ *Geometry: //p')
+[ "${FlagsSize%x*}" = 412 ] || fail "window \"DmFlags\": expected the width 412, found $FlagsSize"
+FlagsHeight=${FlagsSize#*x}
+[ "$FlagsHeight" -ge 289 ] || fail "window \"DmFlags\": expected 289 or more high, found $FlagsSize"
 focus "$Flags"
-# The list's items are 13 pixels high from its top; OK stands at 8,8 in the panel below it.
-click "$Flags" 200 33   # item 2, [4]
-click "$Flags" 200 137  # item 10, [1024]
-click "$Flags" 56 269   # OK
+# The list has the focus with its first item, [1], current: Down moves, the space bar flips.
+key Down
+key Down
+key space  # [4]
+for ((i = 0; i < 8; i++)); do key Down; done
+key space  # [1024]
+click "$Flags" 56 $((FlagsHeight - 20))  # OK
 await_gone DmFlags
 
 step "Save (Ctrl+S, beside F6)"

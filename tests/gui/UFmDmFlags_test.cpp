@@ -17,6 +17,7 @@
 #include "core/settings/UIni.h"
 #include "gui/UFmMain.h"
 #include "gui/support/FakeGuiUser.h"
+#include "gui/support/Palettes.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -67,9 +68,13 @@ class FmDmFlagsTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(FmDmFlagsTest, layoutAndKinds) {
-  EXPECT_EQ(Dialog.size(), QSize(412, 289));
+  // 412 by 289 where the rows' font allows; a list of taller rows makes the dialog taller.
+  const int listHeight = List().height();
+  EXPECT_GE(listHeight, 249);
+  EXPECT_EQ(Dialog.size(), QSize(412, listHeight + 40));
   EXPECT_EQ(Dialog.minimumSize(), Dialog.maximumSize()) << "not resizable";
-  EXPECT_EQ(List().geometry(), QRect(0, 0, 412, 249));
+  EXPECT_EQ(List().geometry(), QRect(0, 0, 412, listHeight));
+  EXPECT_EQ(Dialog.findChild<QWidget*>("Pn")->geometry(), QRect(0, listHeight, 412, 40));
   EXPECT_EQ(Button("BtnOK").geometry(), QRect(8, 8, 97, 25));
   EXPECT_EQ(Button("BtnOK").text(), "OK");
   EXPECT_TRUE(Button("BtnOK").isDefault());
@@ -116,6 +121,41 @@ TEST_F(FmDmFlagsTest, layoutAndKinds) {
   EXPECT_LE(last.bottom(), List().viewport()->height());
   Click(OnLabel(30));
   EXPECT_EQ(Box().text(), "1073741824");
+}
+
+// Letters with tails ("Falling damage", "No jumping") need the font's full height in a row,
+// whatever the font's size; the check box fits the row as well.
+TEST_F(FmDmFlagsTest, rowsHoldTheirFontAndTheirCheckBox) {
+  for (const int pixels : {11, 16, 22}) {
+    QFont font = List().font();
+    font.setPixelSize(pixels);
+    TFmDmFlags dialog;
+    auto& list = *dialog.findChild<QListWidget*>("FlagList");
+    list.setFont(font);
+    for (const uint8_t kind : {uint8_t{1}, uint8_t{2}}) {
+      dialog.SetKind(kind);
+      const QFontMetrics metrics(list.font());
+      for (int i = 0; i < list.count(); ++i) {
+        SCOPED_TRACE(list.item(i)->text().toStdString() + " at " + std::to_string(pixels));
+        const QRect row = list.visualItemRect(list.item(i));
+        EXPECT_GE(row.height(), metrics.height());
+        EXPECT_TRUE(row.contains(CheckBoxRect(list, i)));
+      }
+      // Every row still shows without scrolling.
+      EXPECT_LE(list.visualItemRect(list.item(list.count() - 1)).bottom(),
+                list.viewport()->height());
+    }
+  }
+}
+
+// A box that is not ticked stands out from the list in a light and in a dark scheme.
+TEST_F(FmDmFlagsTest, uncheckedBoxesShowInEitherScheme) {
+  for (const QPalette& palette : {LightPalette(), DarkPalette()}) {
+    List().setPalette(palette);
+    List().clearSelection();
+    ASSERT_EQ(List().item(3)->checkState(), Qt::Unchecked);
+    EXPECT_GE(CheckBoxContrast(List(), 3), 3.0);
+  }
 }
 
 TEST_F(FmDmFlagsTest, everyMouseClickFlipsOneFlagOnce) {

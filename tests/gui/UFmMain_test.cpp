@@ -23,6 +23,7 @@
 #include "core/text/UCustomString.h"
 #include "gui/UHighlight.h"
 #include "gui/support/EditorFixture.h"
+#include "gui/support/Palettes.h"
 #include "support/ScopedState.h"
 
 namespace fs = std::filesystem;
@@ -337,6 +338,33 @@ TEST_F(FmMainTest, RoutingColour_greyFromEditUntilNextRoute) {
   EXPECT_TRUE(Main->RouteGrey());
   Trigger("MMDelBoth");
   EXPECT_FALSE(Main->RouteGrey());
+}
+
+// The out-of-date routing looks dimmed and still reads at 4.5:1 on the pane, in a light and
+// in a dark scheme.
+TEST_F(FmMainTest, RoutingColour_greyIsReadableInEitherScheme) {
+  const auto check = [this](const char* scheme) {
+    SCOPED_TRACE(scheme);
+    const QPalette pane = Routing()->palette();
+    const QColor base = pane.color(QPalette::Base);
+    const double grey = ContrastRatio(pane.color(QPalette::Text), base);
+
+    const double text = ContrastRatio(QApplication::palette().color(QPalette::Text), base);
+    EXPECT_GE(grey, 4.5);
+    EXPECT_LT(grey, text * 0.75);  // still plainly dimmed
+  };
+  {
+    TScopedPalette light(LightPalette());
+    Start();
+    ASSERT_TRUE(Main->RouteGrey());
+    check("light");
+    Main->hide();
+  }
+  TScopedPalette dark(DarkPalette());
+  Start();
+  check("dark");
+  Trigger("MMRoute");
+  EXPECT_EQ(Routing()->palette().color(QPalette::Text), DarkPalette().color(QPalette::Text));
 }
 
 TEST_F(FmMainTest, RouteMenu_routesAndFiltersThePane) {

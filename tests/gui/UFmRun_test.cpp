@@ -19,6 +19,7 @@
 #include "core/text/UConst.h"
 #include "gui/UFmMain.h"
 #include "gui/support/FakeGuiUser.h"
+#include "gui/support/Palettes.h"
 #include "support/FakeServer.h"
 #include "support/ShellWords.h"
 #include "support/TempDir.h"
@@ -141,6 +142,20 @@ TEST_F(FmRunTest, firstShowingResetsAndLaterShowingsKeepTheChoices) {
   Showing([&] {
     EXPECT_EQ(Memo().toPlainText(), "");
     EXPECT_EQ(Items(Pwads()), (Words{"w1.wad", "w2.wad", "w3.wad"}));
+  });
+}
+
+// Boxes not ticked stand out from both lists in a light and in a dark scheme.
+TEST_F(FmRunTest, uncheckedBoxesShowInEitherScheme) {
+  Showing([&] {
+    for (QListWidget* list : {&Pwads(), &Args()}) {
+      for (const QPalette& palette : {LightPalette(), DarkPalette()}) {
+        list->setPalette(palette);
+        list->clearSelection();
+        ASSERT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+        EXPECT_GE(CheckBoxContrast(*list, 0), 3.0) << list->objectName().toStdString();
+      }
+    }
   });
 }
 
