@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -56,6 +58,22 @@ class TKeyLabels : public QTranslator {
   }
 };
 
+// The title bar's icon and buttons beside the caption.
+constexpr int TitleBarChrome = 120;
+
+// A message box is at least as wide as its caption and the title bar around it, so that a
+// short message does not cut the caption.
+void FitCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  const int wanted =
+      QFontMetrics(QApplication::font()).horizontalAdvance(box.windowTitle()) + TitleBarChrome;
+  const QMargins margins = grid->contentsMargins();
+  grid->addItem(new QSpacerItem(wanted - margins.left() - margins.right(), 0, QSizePolicy::Minimum,
+                                QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 void TQtUser::ShowMessage(std::string_view text) {
@@ -67,6 +85,7 @@ void TQtUser::ShowMessage(std::string_view text) {
   QPushButton* ok = box.addButton(Qs(Const::ButtonOk), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
+  FitCaption(box);
   box.exec();
 }
 
@@ -101,6 +120,7 @@ TModalResult TQtUser::MessageDlg(std::string_view text, TMsgDlgType type, unsign
     if (choice.Result == defaultAnswer) box.setDefaultButton(button);
     if (choice.Result == escapeAnswer) box.setEscapeButton(button);
   }
+  FitCaption(box);
   box.exec();
   for (const auto& [button, result] : added)
     if (button == box.clickedButton()) return result;

@@ -64,6 +64,21 @@ TEST_F(QtUserTest, ShowMessage_isAPlainBoxWithOneOk) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// A short message must not make the box so narrow that the title bar cuts its caption.
+TEST_F(QtUserTest, Boxes_areWideEnoughForTheirCaption) {
+  const auto wideEnough = [](QWidget& w) {
+    const int caption = QFontMetrics(QApplication::font()).horizontalAdvance(w.windowTitle());
+    EXPECT_GE(w.width(), caption + 120) << w.windowTitle().toStdString();
+    QTest::keyClick(&w, Qt::Key_Escape);
+  };
+  OnModal(wideEnough);
+  Qt.ShowMessage("Could not save File!\r/a");
+  OnModal(wideEnough);
+  Qt.ShowMessage("x");
+  OnModal(wideEnough);
+  Qt.MessageDlg("x", TMsgDlgType::Error, mbOK);
+}
+
 TEST_F(QtUserTest, MessageDlg_captionsIconsButtonsDefaultAndEscape) {
   struct TCase {
     TMsgDlgType Type;
