@@ -104,6 +104,8 @@ void TFmProp::BtnSelServClick() {
 #endif
   request.InitialDir = PathBytes != Unset ? PathBytes : AppDir();
   const std::optional<std::string> chosen = User().PromptForFileName(request);
+  // Enter then accepts the dialog instead of opening the file dialog again.
+  BtnOK->setFocus(Qt::OtherFocusReason);
   if (!chosen) return;
   const std::string dir = FolderPart(*chosen);
   SetServerEdits(dir, chosen->substr(dir.size()));

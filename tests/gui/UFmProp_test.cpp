@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <filesystem>
 
 #include "core/text/UConfig.h"
@@ -88,6 +89,32 @@ TEST_F(FmPropTest, Browse_startsInThePathOrTheProgramFolderAndSplitsThePick) {
   Prop->BtnSelServ->click();  // cancelled: nothing changes
   EXPECT_EQ(Fake.Shown[1].Request.InitialDir, Doom.Dir() + "bin/");
   EXPECT_EQ(Prop->EdExe->text(), "zserv");
+}
+
+// After Browse the focus is on OK, so Enter accepts the dialog rather than browsing again,
+// whether a server was chosen or the file dialog was cancelled.
+TEST_F(FmPropTest, Browse_leavesTheFocusOnOkForEnter) {
+  UsableSettings();
+  Create();
+  ShowMain();
+  for (const bool chosen : {true, false}) {
+    SCOPED_TRACE(chosen ? "chosen" : "cancelled");
+    Fake.Shown.clear();
+    Fake.Files = {chosen ? std::optional<std::string>(Doom.Path("zserv")) : std::nullopt};
+    int result = -1;
+    Fake.Modal = {[&result](QDialog& dialog) {
+      auto& prop = dynamic_cast<TFmProp&>(dialog);
+      prop.BtnSelServ->setFocus();
+      QTest::keyClick(prop.BtnSelServ, Qt::Key_Space);
+      QTest::keyClick(prop.focusWidget(), Qt::Key_Return);
+      result = dialog.result();
+      return result;
+    }};
+    Trigger("MMPref");
+    EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"Select DOOM server! (for example ZDeamon)"});
+    EXPECT_EQ(result, QDialog::Accepted);
+  }
+  EXPECT_EQ(GlobalIni.DoomDir, Doom.Dir());
 }
 
 TEST_F(FmPropTest, FirstStart_withoutIni_cancelEndsAndWritesNothing) {
