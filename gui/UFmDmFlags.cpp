@@ -98,19 +98,12 @@ void TFmDmFlags::SetKind(uint8_t kind) {
 }
 
 // The style's own row height holds the font's descenders and the check box; the classic 13
-// pixels cut them off wherever the font is larger than the classic one. The list then grows,
-// and the dialog with it, so that the longer table still shows whole.
+// pixels cut them off wherever the font is larger than the classic one.
 void TFmDmFlags::FitRows() {
   if (FlagList->count() == 0) return;
   const int rowHeight = std::max(ItemHeight, FlagList->sizeHintForRow(0));
   for (int i = 0; i < FlagList->count(); ++i)
     FlagList->item(i)->setSizeHint(QSize(ClientWidth - 4, rowHeight));
-  const size_t rows = std::max(FlagLabels(1).size(), FlagLabels(2).size());
-  const int listHeight =
-      std::max(ListHeight, static_cast<int>(rows) * rowHeight + 2 * FlagList->frameWidth());
-  FlagList->setGeometry(0, 0, ClientWidth, listHeight);
-  Pn->setGeometry(0, listHeight, ClientWidth, ClientHeight - ListHeight);
-  setFixedSize(ClientWidth, listHeight + ClientHeight - ListHeight);
 }
 
 void TFmDmFlags::StartEdit(const std::string& text, int32_t caret) {

@@ -41,7 +41,7 @@ class TFmDmFlags : public QDialog {
   // The edit box's text into the state, and the state back into the widgets.
   void PullEdit();
   void PushState();
-  // Rows as tall as the list's font needs, and a list that shows them all.
+  // Rows as tall as the list's font needs.
   void FitRows();
 
   QListWidget* FlagList = nullptr;

@@ -68,13 +68,9 @@ class FmDmFlagsTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(FmDmFlagsTest, layoutAndKinds) {
-  // 412 by 289 where the rows' font allows; a list of taller rows makes the dialog taller.
-  const int listHeight = List().height();
-  EXPECT_GE(listHeight, 249);
-  EXPECT_EQ(Dialog.size(), QSize(412, listHeight + 40));
+  EXPECT_EQ(Dialog.size(), QSize(412, 289));
   EXPECT_EQ(Dialog.minimumSize(), Dialog.maximumSize()) << "not resizable";
-  EXPECT_EQ(List().geometry(), QRect(0, 0, 412, listHeight));
-  EXPECT_EQ(Dialog.findChild<QWidget*>("Pn")->geometry(), QRect(0, listHeight, 412, 40));
+  EXPECT_EQ(List().geometry(), QRect(0, 0, 412, 249));
   EXPECT_EQ(Button("BtnOK").geometry(), QRect(8, 8, 97, 25));
   EXPECT_EQ(Button("BtnOK").text(), "OK");
   EXPECT_TRUE(Button("BtnOK").isDefault());
@@ -132,7 +128,7 @@ TEST_F(FmDmFlagsTest, rowsHoldTheirFontAndTheirCheckBox) {
     TFmDmFlags dialog;
     auto& list = *dialog.findChild<QListWidget*>("FlagList");
     list.setFont(font);
-    for (const uint8_t kind : {uint8_t{1}, uint8_t{2}}) {
+    for (const uint8_t kind : {uint8_t{1}, uint8_t{2}, uint8_t{3}}) {
       dialog.SetKind(kind);
       const QFontMetrics metrics(list.font());
       for (int i = 0; i < list.count(); ++i) {
@@ -141,9 +137,6 @@ TEST_F(FmDmFlagsTest, rowsHoldTheirFontAndTheirCheckBox) {
         EXPECT_GE(row.height(), metrics.height());
         EXPECT_TRUE(row.contains(CheckBoxRect(list, i)));
       }
-      // Every row still shows without scrolling.
-      EXPECT_LE(list.visualItemRect(list.item(list.count() - 1)).bottom(),
-                list.viewport()->height());
     }
   }
 }
