@@ -271,20 +271,16 @@ step "Ctrl+F on the first line; the flags 4 and 1024 by keyboard; OK"
 key ctrl+f
 await_window DmFlags
 Flags=$Win
-# As wide as ever; as high as its font's rows need, OK standing 8 pixels into the panel of 40
-# below the list.
-FlagsSize=$(x getwindowgeometry "$Flags" | sed -n 's/^ *Geometry: //p')
-[ "${FlagsSize%x*}" = 412 ] || fail "window \"DmFlags\": expected the width 412, found $FlagsSize"
-FlagsHeight=${FlagsSize#*x}
-[ "$FlagsHeight" -ge 289 ] || fail "window \"DmFlags\": expected 289 or more high, found $FlagsSize"
+expect_size "$Flags" 412x289 DmFlags
 focus "$Flags"
-# The list has the focus with its first item, [1], current: Down moves, the space bar flips.
+# The rows are as high as the font needs, so the keys pick the items: the list has the focus
+# with its first item, [1], current; Down moves, the space bar flips.
 key Down
 key Down
 key space  # [4]
 for ((i = 0; i < 8; i++)); do key Down; done
 key space  # [1024]
-click "$Flags" 56 $((FlagsHeight - 20))  # OK
+click "$Flags" 56 269  # OK, at 8,8 in the panel below the list
 await_gone DmFlags
 
 step "Save (Ctrl+S, beside F6)"
@@ -366,20 +362,57 @@ cmp -s "$Tmp/shown.words" "$Tmp/expected.words" ||
   fail "command shown [$Shown] reads as [$(tr '\0' ' ' <"$Tmp/shown.words")]," \
     "the server got [$(tr '\0' ' ' <"$Tmp/expected.words")]"
 
-step "Close the run dialog; Quit (F10) without a prompt"
+step "Close the run dialog; New (Ctrl+N) without a prompt; type a line"
 click "$Run" 57 373  # Close
 await_gone "Run DOOM Server"
 focus "$Main"
+key ctrl+n
+x type --delay 5 -- 'kept 1' || fail "could not type into the editor"
+settle
+
+step "Quit (F10), Ja, cancel the save dialog: nothing saved, so the window stays"
 key F10
+await_window Warnung
+focus "$Win"
+key Return  # "&Ja", the default button
+await_window "Save Server Configuration as..."
+focus "$Win"
+key Escape
+await_gone "Save Server Configuration as..."
+sleep 0.3
+editor_running || fail "the editor ended although the text was not saved"
+await_window Vostrel
+[ "$Win" = "$Main" ] || fail "the main window was replaced"
+
+step "Quit (F10), Ja, save as kept.cfg: the text was kept, and now the editor ends"
+focus "$Main"
+key F10
+await_window Warnung
+focus "$Win"
+key Return
+await_window "Save Server Configuration as..."
+focus "$Win"
+key ctrl+a
+x type --delay 5 -- "$Doom/kept.cfg" || fail "could not type the file name"
+settle
+key Return
 for ((i = 0; i < 100; i++)); do
   editor_running || break
   sleep 0.05
 done
-editor_running && fail "the editor still runs 5 s after F10; visible windows: $(visible_windows)"
+editor_running && fail "the editor still runs 5 s after the save; visible windows: $(visible_windows)"
 Status=$(cat "$Tmp/editor.status")
 [ "$Status" = 0 ] || fail "the editor ended with status $Status, expected 0"
-cmp -s "$App/vsl.ini" "$Tmp/vsl.ini.before" ||
-  fail "vsl.ini changed (^M is CR, \$ ends a line);" \
-    $'expected:\n'"$(bytes_of "$Tmp/vsl.ini.before")"$'\nfound:\n'"$(bytes_of "$App/vsl.ini")"
+[ "$(cat -A "$Doom/kept.cfg" 2>/dev/null)" = "kept 1" ] ||
+  fail "kept.cfg: expected the typed line, found [$(cat -A "$Doom/kept.cfg" 2>&1)]"
+# Save as remembers the folder at once; closing writes nothing more.
+{
+  sed -n 1,2p "$Tmp/vsl.ini.before"
+  printf '%s\r\n' "cfgpath \"$Doom/\""
+  sed -n '3,$p' "$Tmp/vsl.ini.before"
+} >"$Tmp/vsl.ini.expected"
+cmp -s "$App/vsl.ini" "$Tmp/vsl.ini.expected" ||
+  fail "vsl.ini (^M is CR, \$ ends a line);" \
+    $'expected:\n'"$(bytes_of "$Tmp/vsl.ini.expected")"$'\nfound:\n'"$(bytes_of "$App/vsl.ini")"
 
 step "passed; screenshot in $Shot"
