@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QIcon>
@@ -14,10 +15,13 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTranslator>
+#include <algorithm>
 
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
+#include "core/text/UIgnore.h"
 #include "core/text/UTxtFile.h"
 #include "gui/UFmAbout.h"
 #include "gui/UQtText.h"
@@ -61,18 +65,48 @@ class TKeyLabels : public QTranslator {
 // The title bar's icon and buttons beside the caption.
 constexpr int TitleBarChrome = 120;
 
-// A message box is at least as wide as its caption and the title bar around it, so that a
-// short message does not cut the caption.
-void FitCaption(QMessageBox& box) {
-  auto* grid = qobject_cast<QGridLayout*>(box.layout());
-  if (!grid) return;
-  const int wanted =
-      QFontMetrics(QApplication::font()).horizontalAdvance(box.windowTitle()) + TitleBarChrome;
-  const QMargins margins = grid->contentsMargins();
-  grid->addItem(new QSpacerItem(wanted - margins.left() - margins.right(), 0, QSizePolicy::Minimum,
-                                QSizePolicy::Minimum),
-                grid->rowCount(), 0, 1, grid->columnCount());
-}
+// Every message box, the toolkit's own among them (the file dialog's replace question), is at
+// least as wide as its caption and the title bar around it, so that a short message does not
+// cut the caption. The box sizes itself as it is shown, around a spacer of that width.
+class TCaptionFit : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (box && !box->property(Fitted).toBool()) {
+      box->setProperty(Fitted, true);
+      Fit(*box);
+    }
+    return false;
+  }
+
+ private:
+  static constexpr const char* Fitted = "vostrelCaptionFitted";
+
+  // Window managers draw captions in a title font of their own, often bold and larger than the
+  // program's form font: the wider of the two measures counts.
+  static int CaptionWidth(const QString& caption) {
+    const QFont form = QApplication::font();
+    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    if (title.pointSizeF() < form.pointSizeF()) title = form;
+    title.setBold(true);
+    return std::max(QFontMetrics(form).horizontalAdvance(caption),
+                    QFontMetrics(title).horizontalAdvance(caption));
+  }
+
+  static void Fit(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    const int wanted = CaptionWidth(box.windowTitle()) + TitleBarChrome;
+    const QMargins margins = grid->contentsMargins();
+    grid->addItem(new QSpacerItem(wanted - margins.left() - margins.right(), 0,
+                                  QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+};
 
 }  // namespace
 
@@ -85,7 +119,6 @@ void TQtUser::ShowMessage(std::string_view text) {
   QPushButton* ok = box.addButton(Qs(Const::ButtonOk), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
-  FitCaption(box);
   box.exec();
 }
 
@@ -120,7 +153,6 @@ TModalResult TQtUser::MessageDlg(std::string_view text, TMsgDlgType type, unsign
     if (choice.Result == defaultAnswer) box.setDefaultButton(button);
     if (choice.Result == escapeAnswer) box.setEscapeButton(button);
   }
-  FitCaption(box);
   box.exec();
   for (const auto& [button, result] : added)
     if (button == box.clickedButton()) return result;
@@ -181,7 +213,14 @@ void InitApplication() {
   if (toolkitTexts.load(QLocale(QLocale::German), "qtbase", "_",
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(&toolkitTexts);
+  FitBoxesToTheirCaptions();
   InstallKeyLabels();  // installed last, so its labels ("Umsch+") take precedence
+}
+
+void FitBoxesToTheirCaptions() {
+  static TCaptionFit fit;
+  static const bool installed = (qApp->installEventFilter(&fit), true);
+  Ignore(installed);
 }
 
 void InstallKeyLabels() {

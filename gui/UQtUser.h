@@ -20,6 +20,8 @@ QStringList NameFilters(std::string_view filter);
 
 // Shortcut labels as the program shows them: "Strg+" for Ctrl, "Umsch+" for Shift.
 void InstallKeyLabels();
+// Makes every message box at least as wide as its caption needs in the title bar.
+void FitBoxesToTheirCaptions();
 
 // The application's title, icon and key labels, set once before any window is made.
 void InitApplication();

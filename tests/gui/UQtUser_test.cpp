@@ -48,6 +48,7 @@ QAbstractButton* ButtonNamed(QMessageBox& box, const QString& text) {
 
 class QtUserTest : public ::testing::Test {
  protected:
+  QtUserTest() { FitBoxesToTheirCaptions(); }
   TQtUser Qt;
 };
 
@@ -64,7 +65,8 @@ TEST_F(QtUserTest, ShowMessage_isAPlainBoxWithOneOk) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-// A short message must not make the box so narrow that the title bar cuts its caption.
+// A short message must not make the box so narrow that the title bar cuts its caption: not in
+// the program's boxes, nor in the toolkit's own (the file dialog's replace question).
 TEST_F(QtUserTest, Boxes_areWideEnoughForTheirCaption) {
   const auto wideEnough = [](QWidget& w) {
     const int caption = QFontMetrics(QApplication::font()).horizontalAdvance(w.windowTitle());
@@ -77,6 +79,10 @@ TEST_F(QtUserTest, Boxes_areWideEnoughForTheirCaption) {
   Qt.ShowMessage("x");
   OnModal(wideEnough);
   Qt.MessageDlg("x", TMsgDlgType::Error, mbOK);
+  OnModal(wideEnough);
+  QMessageBox::warning(nullptr, "Save Server Configuration as...",
+                       "a.cfg already exists.\nDo you want to replace it?",
+                       QMessageBox::Yes | QMessageBox::No);
 }
 
 TEST_F(QtUserTest, MessageDlg_captionsIconsButtonsDefaultAndEscape) {
