@@ -552,11 +552,16 @@ bool TFmMain::SaveFileAs() {
   return SaveFile();
 }
 
+std::string TFmMain::ChangedOnDiskQuestion(std::string_view question) const {
+  std::string text(Const::MsgChangedOnDisk);
+  text.append(FileName).append(Const::MsgChangedSince).append(question);
+  return text;
+}
+
 bool TFmMain::MayOverwrite() {
   if (OnDisk.Name != FileName || !ChangedOnDisk(OnDisk)) return true;
-  const std::string question =
-      std::string(Const::MsgChangedOnDisk) + FileName + std::string(Const::MsgOverwriteChanged);
-  return User().MessageDlg(question, TMsgDlgType::Warning, mbYes | mbCancel) == TModalResult::Yes;
+  return User().MessageDlg(ChangedOnDiskQuestion(Const::MsgOverwriteChanged), TMsgDlgType::Warning,
+                           mbYes | mbCancel) == TModalResult::Yes;
 }
 
 std::optional<std::string> TFmMain::BytesToSave(TTextEncoding& encoding) {
@@ -575,9 +580,8 @@ void TFmMain::CheckDiskFile() {
   const std::optional<TFileVersion> changed = ChangedOnDisk(OnDisk);
   if (!changed) return;
   CheckingDisk = true;
-  const std::string question =
-      std::string(Const::MsgChangedOnDisk) + FileName + std::string(Const::MsgLoadAgain);
-  const TModalResult answer = User().MessageDlg(question, TMsgDlgType::Warning, mbYes | mbNo);
+  const TModalResult answer = User().MessageDlg(ChangedOnDiskQuestion(Const::MsgLoadAgain),
+                                                TMsgDlgType::Warning, mbYes | mbNo);
   CheckingDisk = false;
   if (answer == TModalResult::Yes && !Modified)
     LoadFile(FileName);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/text/UTxtFile.h"
@@ -106,6 +107,7 @@ class TFmMain : public QMainWindow {
   // the bytes to write (nothing when the user declined the encoding they need).
   bool MayOverwrite();
   std::optional<std::string> BytesToSave(TTextEncoding& encoding);
+  std::string ChangedOnDiskQuestion(std::string_view question) const;
   // On activation: offers to load the file again when another program changed it.
   void CheckDiskFile();
   void FormCloseQuery(bool& canClose);

@@ -61,12 +61,11 @@ inline constexpr std::string_view TitleOpenCfg = "Select ZDaemon Server Configur
 inline constexpr std::string_view TitleSaveCfg = "Save Server Configuration as...";
 inline constexpr std::string_view FilterCfg = "DOOM Server Configurations (*.cfg)|*.cfg";
 inline constexpr std::string_view NoName = "noname.cfg";
-// Between them stands the file's name.
+// The file's name stands between the first two, and one of the questions follows.
 inline constexpr std::string_view MsgChangedOnDisk = "Another program has changed the file\r";
-inline constexpr std::string_view MsgOverwriteChanged =
-    "\rsince it was loaded or saved here.\rOverwrite it with the text in the editor?";
-inline constexpr std::string_view MsgLoadAgain =
-    "\rsince it was loaded or saved here.\rLoad it again?";
+inline constexpr std::string_view MsgChangedSince = "\rsince it was loaded or saved here.\r";
+inline constexpr std::string_view MsgOverwriteChanged = "Overwrite it with the text in the editor?";
+inline constexpr std::string_view MsgLoadAgain = "Load it again?";
 // After the file's name.
 inline constexpr std::string_view MsgAskSaveUtf8 =
     "\rThe text holds characters that the file's encoding, Latin-1, cannot hold.\r"
