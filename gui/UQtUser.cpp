@@ -21,7 +21,6 @@
 
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
-#include "core/text/UIgnore.h"
 #include "core/text/UTxtFile.h"
 #include "gui/UFmAbout.h"
 #include "gui/UQtText.h"
@@ -219,8 +218,8 @@ void InitApplication() {
 
 void FitBoxesToTheirCaptions() {
   static TCaptionFit fit;
-  static const bool installed = (qApp->installEventFilter(&fit), true);
-  Ignore(installed);
+  qApp->removeEventFilter(&fit);  // installed once, however often this runs
+  qApp->installEventFilter(&fit);
 }
 
 void InstallKeyLabels() {
