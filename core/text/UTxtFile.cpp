@@ -432,12 +432,12 @@ std::string WriteTarget(std::string_view name) {
 std::string AbsolutePath(std::string_view name) {
   if (name.empty()) return {};
   std::error_code ec;
-  const fs::path absolute = fs::absolute(fs::path(std::string(name)), ec);
+  const fs::path absolute = fs::absolute(NativePath(name), ec);
   if (ec) return std::string(name);
   fs::path kept;
   for (const fs::path& part : absolute)
     if (part != ".") kept /= part;
-  return kept.string();
+  return NameOfPath(kept);
 }
 
 namespace {
@@ -454,11 +454,12 @@ uint64_t DigestOf(std::string_view bytes) {
 
 // Size and write time of a regular file (links followed); false when it cannot be examined.
 bool StampOf(const std::string& name, uintmax_t& size, int64_t& writeTime) {
+  const fs::path path = NativePath(name);
   std::error_code ec;
-  if (!fs::is_regular_file(fs::path(name), ec)) return false;
-  size = fs::file_size(fs::path(name), ec);
+  if (!fs::is_regular_file(path, ec)) return false;
+  size = fs::file_size(path, ec);
   if (ec) return false;
-  const fs::file_time_type time = fs::last_write_time(fs::path(name), ec);
+  const fs::file_time_type time = fs::last_write_time(path, ec);
   if (ec) return false;
   writeTime = static_cast<int64_t>(time.time_since_epoch().count());
   return true;

@@ -407,15 +407,22 @@ TEST(UTxtFile, ReadWholeFileGivesBytesUnchangedOrAMarker) {
 }  // namespace
 
 TEST(UTxtFile, AbsolutePathKeepsTheFileItNamesFromTheCurrentFolder) {
-  const std::string here = fs::current_path().string();
+  const fs::path here = fs::current_path();
+  const fs::path elsewhere = here.root_path() / "etc" / "s.cfg";
   const struct {
-    std::string Given, Expected;
+    std::string Given;
+    fs::path Expected;
   } cases[] = {
-      {"s.cfg", here + "/s.cfg"},       {"./cfg/./s.cfg", here + "/cfg/s.cfg"},
-      {"../s.cfg", here + "/../s.cfg"},  // a linked folder gives ".." its own meaning
-      {"/etc/s.cfg", "/etc/s.cfg"},     {"", ""},
+      {"s.cfg", here / "s.cfg"},
+      {"./cfg/./s.cfg", here / "cfg" / "s.cfg"},
+      {"../s.cfg", here / ".." / "s.cfg"},  // a linked folder gives ".." its own meaning
+      {elsewhere.string(), elsewhere},
   };
-  for (const auto& c : cases) EXPECT_EQ(AbsolutePath(c.Given), c.Expected) << c.Given;
+  for (const auto& c : cases)
+    EXPECT_EQ(fs::path(AbsolutePath(c.Given)).make_preferred(),
+              fs::path(c.Expected).make_preferred())
+        << c.Given;
+  EXPECT_EQ(AbsolutePath(""), "");
 }
 
 TEST(UTxtFile, ChangedOnDiskSeesOtherBytesOnly) {
