@@ -51,7 +51,8 @@ std::string WriteTarget(std::string_view name);
 
 // The name as seen from the current folder, made absolute without following links: a file
 // named relative to where the program started keeps meaning that file wherever it is used.
-// "." parts are dropped; ".." parts stay, since a linked folder gives them another meaning.
+// "." parts are dropped; ".." parts stay where the system keeps them (POSIX, where a linked
+// folder gives them another meaning), while Windows resolves them by the name.
 std::string AbsolutePath(std::string_view name);
 
 // A file as the editor last loaded or saved it, to notice when another program changes it:

@@ -415,7 +415,11 @@ TEST(UTxtFile, AbsolutePathKeepsTheFileItNamesFromTheCurrentFolder) {
   } cases[] = {
       {"s.cfg", here / "s.cfg"},
       {"./cfg/./s.cfg", here / "cfg" / "s.cfg"},
+#ifdef _WIN32
+      {"../s.cfg", here.parent_path() / "s.cfg"},  // Windows reads ".." by the name alone
+#else
       {"../s.cfg", here / ".." / "s.cfg"},  // a linked folder gives ".." its own meaning
+#endif
       {elsewhere.string(), elsewhere},
   };
   for (const auto& c : cases)
