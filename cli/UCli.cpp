@@ -1,5 +1,5 @@
-// The subcommands of vostrel-cli on top of the core: route, effective, dmflags, dmflags2,
-// dmflags3.
+// The subcommands of vostrel-cli on top of the core: route, effective, values, dmflags,
+// dmflags2, dmflags3.
 #include "cli/UCli.h"
 
 #include <optional>
@@ -7,6 +7,7 @@
 
 #include "core/dmflags/UDmFlagsEdit.h"
 #include "core/route/URouteCfg.h"
+#include "core/route/UValues.h"
 #include "core/settings/UIni.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
@@ -61,9 +62,24 @@ void WriteLines(std::ostream& out, std::string_view text, const TRouteOrigins* o
   out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
 }
 
-// route / effective FILE [--doomdir DIR] [--origin], options before or after FILE.
-int RunRouting(const std::vector<std::string>& args, bool effective, std::ostream& out,
-               std::ostream& err) {
+// A call on a configuration: FILE [--doomdir DIR] [--origin], options before or after FILE;
+// its bytes with uniform line ends and the DOOM directory they are routed against.
+struct TFileCall {
+  std::string File;
+  std::string Bytes;
+  std::string DoomDir;
+  bool WithOrigins = false;
+};
+
+// The call, or nothing after a usage error (status 2, the usage shown) or an unreadable file
+// (status 2, the message shown). --origin is taken only where the command prints lines.
+std::optional<TFileCall> ReadFileCall(const std::vector<std::string>& args, bool takesOrigin,
+                                      std::ostream& err, int& status) {
+  status = ExitUsage;
+  const auto usage = [&]() -> std::optional<TFileCall> {
+    UsageError(err);
+    return std::nullopt;
+  };
   std::optional<std::string> file;
   std::optional<std::string> doomDir;
   bool withOrigins = false;
@@ -73,33 +89,54 @@ int RunRouting(const std::vector<std::string>& args, bool effective, std::ostrea
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && arg == "--doomdir") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err);
+      if (i + 1 >= args.size() || args[i + 1].empty()) return usage();
       doomDir = args[++i];
     } else if (!optionsEnded && arg.rfind("--doomdir=", 0) == 0) {
       doomDir = arg.substr(10);
-      if (doomDir->empty()) return UsageError(err);
-    } else if (!optionsEnded && arg == "--origin") {
+      if (doomDir->empty()) return usage();
+    } else if (!optionsEnded && takesOrigin && arg == "--origin") {
       withOrigins = true;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      return UsageError(err);
+      return usage();
     } else if (file) {
-      return UsageError(err);
+      return usage();
     } else {
       file = arg;
     }
   }
-  if (!file) return UsageError(err);
+  if (!file) return usage();
 
   const std::optional<std::string> bytes = ReadRegularFile(*file);
   if (!bytes) {
     err << Const::MsgFileNotFound << *file << '\n';
-    return ExitUsage;
+    return std::nullopt;
   }
-  TRouting routing = BuildRoutingReport(UniformLineEnds(*bytes), *file, DoomDirFor(doomDir, *file),
-                                        MaxRoutingSize, withOrigins);
+  status = ExitOk;
+  return TFileCall{*file, UniformLineEnds(*bytes), DoomDirFor(doomDir, *file), withOrigins};
+}
+
+// route / effective FILE [--doomdir DIR] [--origin].
+int RunRouting(const std::vector<std::string>& args, bool effective, std::ostream& out,
+               std::ostream& err) {
+  int status = ExitOk;
+  const std::optional<TFileCall> call = ReadFileCall(args, true, err, status);
+  if (!call) return status;
+  TRouting routing =
+      BuildRoutingReport(call->Bytes, call->File, call->DoomDir, MaxRoutingSize, call->WithOrigins);
   if (effective) ReduceToEffective(routing);
-  WriteLines(out, routing.Text, withOrigins ? &routing.Origins : nullptr);
+  WriteLines(out, routing.Text, call->WithOrigins ? &routing.Origins : nullptr);
   return routing.ErrorWritten ? ExitRoutingError : ExitOk;
+}
+
+// values FILE [--doomdir DIR]: what the server ends up with; its complaints on the error stream.
+int RunValues(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  int status = ExitOk;
+  const std::optional<TFileCall> call = ReadFileCall(args, false, err, status);
+  if (!call) return status;
+  const TServerState state = ExecuteConfiguration(call->Bytes, call->File, call->DoomDir);
+  out << ValuesText(state);
+  err << DiagnosticsText(state);
+  return state.Diagnostics.empty() ? ExitOk : ExitRoutingError;
 }
 
 // dmflags / dmflags2 / dmflags3 VALUE: the number OK would write, the checked labels, the
@@ -130,6 +167,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   if (command == "route" || command == "effective")
     return RunRouting(args, command == "effective", out, err);
+  if (command == "values") return RunValues(args, out, err);
   for (uint8_t word = 1; word <= 3; ++word)
     if (command == FlagsWordName(word)) return RunFlags(args, word, out, err);
   return UsageError(err);

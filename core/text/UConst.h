@@ -113,6 +113,8 @@ inline constexpr std::string_view CliUsage =
     "                                  print the routing of FILE\n"
     "  effective FILE [--doomdir DIR] [--origin]\n"
     "                                  print the routing without comments and overridden commands\n"
+    "  values FILE [--doomdir DIR]     print what the server ends up with: its variables, maps\n"
+    "                                  and aliases; its complaints on standard error\n"
     "  dmflags VALUE                   print the dmflags number and the flags it sets\n"
     "  dmflags2 VALUE                  print the dmflags2 number and the flags it sets\n"
     "  dmflags3 VALUE                  print the dmflags3 number and the flags it sets\n"

@@ -187,6 +187,21 @@ TEST_F(CliTest, NamesOutsideAsciiAreFoundFromTheCommandLineAndFromExec) {
   EXPECT_EQ(direct.Err, "");
 }
 
+TEST_F(CliTest, Values_printWhatTheServerHoldsAndItsComplaints) {
+  Doom.Write("maps.cfg", "addmap MAP01\r\nsv_weaponstay 1\r\n");
+  Doom.Write("top.cfg", "Hostname \"x\"\nexec maps.cfg\nfrob 1\n");
+  const TRun run = Run({"values", Doom.Path("top.cfg"), "--doomdir", Doom.Dir()});
+  EXPECT_EQ(run.Out, "dmflags\t4\nhostname\tx\nmap\tMAP01\n");
+  EXPECT_EQ(run.Err, Doom.Path("top.cfg") + ":3: Unknown command \"frob\"\n");
+  EXPECT_EQ(run.Status, 1);
+
+  Doom.Write("clean.cfg", "maxplayers 8");
+  EXPECT_EQ(Run({"values", Doom.Path("clean.cfg")}).Status, 0);
+  EXPECT_EQ(Run({"values"}).Status, 2);
+  EXPECT_EQ(Run({"values", Doom.Path("none.cfg")}).Err,
+            "ERROR: File not found! - " + Doom.Path("none.cfg") + "\n");
+}
+
 TEST_F(CliTest, Route_topHeaderNamesTheFileAsGiven_andItsLineEndsAreMadeUniform) {
   Doom.Write("top.cfg", "a 1\rb 2\n\nc 3");
   const TRun run = Run({"route", Doom.Path("./top.cfg")});
