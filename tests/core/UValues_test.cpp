@@ -94,11 +94,12 @@ TEST(UValues, ComplaintsNameTheIncludedFileAndItsLine) {
   EXPECT_EQ(DiagnosticsText(state), doom.Path("inc.cfg") + ":3: Unknown command \"bogus\"\n");
 }
 
-TEST(UValues, AFileThatRunsItselfEnds) {
+// As deep as the routing goes: the configuration and fifteen levels of files.
+TEST(UValues, AFileThatRunsItselfEndsAtTheRoutingsDepth) {
   TTempDir doom;
-  doom.Write("self.cfg", "exec self.cfg\nexec self.cfg\naddmap M\n");
+  doom.Write("self.cfg", "addmap M\nexec self.cfg\n");
   const TServerState state = ExecuteConfiguration("exec self.cfg", "top.cfg", doom.Dir());
-  EXPECT_FALSE(state.Maps.empty());
+  EXPECT_EQ(state.Maps.size(), 15u);
 }
 
 }  // namespace
