@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <optional>
 
 #include "core/route/URouteCfg.h"
+#include "core/route/UValues.h"
 #include "core/settings/UIni.h"
 #include "core/settings/URecent.h"
 #include "core/text/UConfig.h"
@@ -155,6 +157,8 @@ void TFmMain::CreatePanes() {
   PnTop->setObjectName("PnTop");
   MeRoute = Pane(PnTop, "MeRoute", Const::TipRouting, 8);
   MeRoute->setReadOnly(true);
+  // A caret that the arrow keys move, so that Enter can open the line it is on.
+  MeRoute->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   top->Child = MeRoute;
 
   auto* bottom = new TFillPanel(PnLeft);
@@ -224,7 +228,7 @@ void TFmMain::CreateMenus() {
       {"MMDmFlags3", Const::MenuDmFlags3, Qt::CTRL | Qt::SHIFT | Qt::Key_F, true,
        &TFmMain::MMDmFlags3Click},
       {"N5", {}, none, true, nullptr},
-      {"MMChSyntax", Const::MenuChSyntax, Qt::CTRL | Qt::Key_Y, false, nullptr},
+      {"MMChSyntax", Const::MenuChSyntax, Qt::CTRL | Qt::Key_Y, true, &TFmMain::MMChSyntaxClick},
       {"MMRun", Const::MenuRun, Qt::Key_F12, true, &TFmMain::MMRunClick},
       {"N11", {}, none, false, nullptr},
       {"MMWizard", Const::MenuWizard, Qt::CTRL | Qt::Key_W, false, nullptr},
@@ -247,7 +251,7 @@ void TFmMain::CreateMenus() {
       action->setShortcut(QKeySequence(item.Key));
       action->setEnabled(item.Handler != nullptr);
       if (item.Handler) connect(action, &QAction::triggered, this, item.Handler);
-      if (!item.Shown) HiddenKeys.emplace_back(item.Key);
+      (item.Shown ? MenuKeys : HiddenKeys).emplace_back(item.Key);
     }
     return menu;
   };
@@ -320,6 +324,8 @@ void TFmMain::ClearAll() {
   MeRoute->clear();
   MeEdit->clear();
   Clearing = false;
+  RouteSource = {};
+  RouteHeaders = TPaneHeaders::None;
   Encoding = TTextEncoding::Utf8;
   RouteEncoding = TTextEncoding::Utf8;
   FileName = Unset;
@@ -448,6 +454,27 @@ bool TFmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
     if (std::find(HiddenKeys.begin(), HiddenKeys.end(), pressed) != HiddenKeys.end()) return true;
+    // The menu's keys go to the menu, not to a pane's own binding (Ctrl+Y is redo there).
+    if (event->type() == QEvent::ShortcutOverride &&
+        std::find(MenuKeys.begin(), MenuKeys.end(), pressed) != MenuKeys.end())
+      return true;
+  }
+  // Enter or a double-click on a line of the routing pane opens where it came from, once the
+  // event is done, so that the prompt does not open inside it.
+  int sourceLine = -1;
+  if (watched == MeRoute && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+      sourceLine = MeRoute->textCursor().blockNumber();
+  } else if (watched == MeRoute->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    const auto* click = static_cast<QMouseEvent*>(event);
+    if (click->button() == Qt::LeftButton)
+      sourceLine = MeRoute->cursorForPosition(click->position().toPoint()).blockNumber();
+  }
+  if (sourceLine >= 0) {
+    QMetaObject::invokeMethod(
+        this, [this, sourceLine] { GoToSource(sourceLine); }, Qt::QueuedConnection);
+    return true;
   }
   if (FileDrag(event)) return true;  // over a pane or its viewport
   return QMainWindow::eventFilter(watched, event);
@@ -489,16 +516,17 @@ void TFmMain::OpenFile() {
 
 // As Open with the file chosen, except that a file that cannot be read leaves the remembered
 // folder alone and leaves the recent files.
-void TFmMain::OpenPath(const std::string& path) {
-  if (Closing || !AskSave()) return;
+bool TFmMain::OpenPath(const std::string& path) {
+  if (Closing || !AskSave()) return false;
   LoadFile(path);
   if (FileName == Unset) {
     ForgetRecent(path);
-    return;
+    return false;
   }
   RememberRecent(FileName);
   GlobalIni.CfgPath = FolderPart(FileName);
   if (!GlobalIni.Save()) EditPreferences();
+  return !Closing;
 }
 
 bool TFmMain::FileDrag(QEvent* event) {
@@ -697,9 +725,90 @@ void TFmMain::EditPreferences() {
 
 // ---- Routing ----
 
-void TFmMain::Route() {
-  SetRoutingText(BuildRouting(EditorText(), FileName, GlobalIni.DoomDir));
+void TFmMain::ShowInRoutePane(const std::string& text, TRouteOrigins origins,
+                              TPaneHeaders headers) {
+  SetRoutingText(text);
+  RouteSource = std::move(origins);
+  RouteHeaders = headers;
+}
+
+void TFmMain::Route(bool effective) {
+  TRouting routing =
+      BuildRoutingReport(EditorText(), FileName, GlobalIni.DoomDir, MaxRoutingSize, true);
+  if (effective) ReduceToEffective(routing);
+  ShowInRoutePane(routing.Text, std::move(routing.Origins), TPaneHeaders::Open);
   SetRouteGrey(false);
+}
+
+void TFmMain::FilterRoutePane(TLineFilter filter) {
+  std::vector<size_t> kept;
+  const std::string text = filter(RoutingText(), &kept);
+  TRouteOrigins origins = std::move(RouteSource);
+  origins.Keep(kept);
+  ShowInRoutePane(text, std::move(origins), RouteHeaders);
+}
+
+// One line per complaint, in the order the server would make them; each knows its own place.
+void TFmMain::CheckSyntax() {
+  const TServerState state = ExecuteConfiguration(EditorText(), FileName, GlobalIni.DoomDir);
+  std::string text;
+  TRouteOrigins origins;
+  for (const TDiagnostic& diagnostic : state.Diagnostics) {
+    AppendLine(text, DiagnosticLine(diagnostic));
+    origins.Lines.push_back({static_cast<uint32_t>(origins.Files.size()),
+                             static_cast<uint32_t>(std::max(diagnostic.Line, 1))});
+    origins.Files.push_back(diagnostic.File);
+  }
+  if (state.Diagnostics.empty()) text = Const::SyntaxClean;
+  ShowInRoutePane(text, std::move(origins), TPaneHeaders::None);
+  SetRouteGrey(false);
+}
+
+// A header opens the file it names at its first line; one that cannot be read goes to the
+// exec line that named it, as its error line does. The top header names the configuration.
+std::optional<TFmMain::TSourcePlace> TFmMain::SourceOf(int paneLine) const {
+  if (paneLine < 0 || static_cast<size_t>(paneLine) >= RouteSource.Lines.size()) return {};
+  const TLineOrigin origin = RouteSource.Lines[paneLine];
+  if (origin.File >= RouteSource.Files.size()) return {};
+  TSourcePlace place{RouteSource.Files[origin.File], static_cast<int>(origin.Line)};
+  if (origin.Line == 0) {
+    place.Line = 1;
+    return place;
+  }
+  if (RouteHeaders != TPaneHeaders::Open) return place;
+  const std::string line =
+      FromPane(MeRoute->document()->findBlockByNumber(paneLine).text(), RouteEncoding);
+  if (const std::optional<std::string_view> named = HeaderName(line);
+      named && ReadRegularFile(*named, MaxDocumentSize))
+    place = {std::string(*named), 1};
+  return place;
+}
+
+void TFmMain::GoToSource(int paneLine) {
+  const std::optional<TSourcePlace> place = SourceOf(paneLine);
+  if (!place || Closing) return;
+  const bool isDocument =
+      place->File == FileName || (FileName != Unset && place->File != Unset &&
+                                  AbsoluteFilePath(place->File) == AbsoluteFilePath(FileName));
+  if (!isDocument) {
+    if (place->File == Unset) return;  // an untitled text the editor no longer holds
+    // A file gone since is said at once, before the prompt, and the document stays.
+    if (!ReadRegularFile(place->File, MaxDocumentSize)) {
+      User().ShowMessage(std::string(Const::MsgFileNotFound) + place->File);
+      return;
+    }
+    if (!OpenPath(place->File)) return;
+  }
+  ShowEditorLine(place->Line);
+}
+
+// The caret at the start of the line (the last one when the text has fewer), in view.
+void TFmMain::ShowEditorLine(int line) {
+  QTextBlock block = MeEdit->document()->findBlockByNumber(line - 1);
+  if (!block.isValid()) block = MeEdit->document()->lastBlock();
+  MeEdit->setTextCursor(QTextCursor(block));
+  MeEdit->centerCursor();
+  FocusEditor();
 }
 
 // ---- Flags and launch ----
@@ -744,22 +853,25 @@ void TFmMain::MMRouteClick() {
 }
 
 void TFmMain::MMDelCommentsClick() {
-  SetRoutingText(DeleteComments(RoutingText()));
+  FilterRoutePane(&DeleteComments);
   FitRoutePane();
 }
 
 void TFmMain::MMDelDoubClick() {
-  SetRoutingText(DeleteDoubles(RoutingText()));
+  FilterRoutePane(&DeleteDoubles);
   FitRoutePane();
 }
 
 void TFmMain::MMDelBothClick() {
-  Route();
-  SetRoutingText(DeleteDoubles(DeleteComments(RoutingText())));
+  Route(true);
   FitRoutePane();
 }
 
 void TFmMain::MMDmFlagsClick() { EditDmFlags(1); }
 void TFmMain::MMDmFlags2Click() { EditDmFlags(2); }
 void TFmMain::MMDmFlags3Click() { EditDmFlags(3); }
+void TFmMain::MMChSyntaxClick() {
+  CheckSyntax();
+  FitRoutePane();
+}
 void TFmMain::MMRunClick() { SaveAndRun(); }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/route/URouteCfg.h"
 #include "core/text/UTxtFile.h"
 #include "gui/UQtText.h"
 
@@ -63,6 +64,7 @@ class TFmMain : public QMainWindow {
   void MMDmFlagsClick();
   void MMDmFlags2Click();
   void MMDmFlags3Click();
+  void MMChSyntaxClick();
   void MMRunClick();
 
  protected:
@@ -93,6 +95,10 @@ class TFmMain : public QMainWindow {
   void PlaceAtStart();
   void SetRouteHeight(int height);
   void SetRoutingText(const std::string& bytes);
+  // What the routing pane shows from now on: a text and where each of its lines came from;
+  // headers names the kind of text whose header lines open the file they name (a routing).
+  enum class TPaneHeaders { Open, None };
+  void ShowInRoutePane(const std::string& text, TRouteOrigins origins, TPaneHeaders headers);
   void SetRouteGrey(bool grey);
   // The caption: the document's name with "*" for unsaved changes, then the program's name.
   void UpdateCaption();
@@ -115,7 +121,8 @@ class TFmMain : public QMainWindow {
   void RequestClose();
   // Opens a file named without the open dialog (dropped, or picked from the recent files),
   // through the unsaved-changes prompt.
-  void OpenPath(const std::string& path);
+  // True when the file is the document afterwards.
+  bool OpenPath(const std::string& path);
   // Drags of a configuration file onto the window; true when the event was one of them.
   bool FileDrag(QEvent* event);
   void ExportRouting();
@@ -129,7 +136,22 @@ class TFmMain : public QMainWindow {
   // Settings, routing, flags and launch.
   void FormActivate();
   void EditPreferences();
-  void Route();
+  // Route, or with effective the routing reduced as both filters do; the pane shows it.
+  void Route(bool effective = false);
+  // Runs a filter of the routing pane's text over it; the origins follow the lines kept.
+  using TLineFilter = std::string (*)(std::string_view, std::vector<size_t>*);
+  void FilterRoutePane(TLineFilter filter);
+  // What the server would complain of in the configuration and every file it executes.
+  void CheckSyntax();
+  // From a line of the routing pane (0-based) to the file and line it came from, opened
+  // through the unsaved-changes prompt; the document itself only moves its caret.
+  struct TSourcePlace {
+    std::string File;
+    int Line = 1;
+  };
+  std::optional<TSourcePlace> SourceOf(int paneLine) const;
+  void GoToSource(int paneLine);
+  void ShowEditorLine(int line);
   void EditDmFlags(uint8_t kind);
   void SaveAndRun();
 
@@ -143,8 +165,13 @@ class TFmMain : public QMainWindow {
   TPaneHighlighter* RouteColours = nullptr;
   QMenu* MMRecent = nullptr;
   std::vector<std::string> RecentFiles;
+  // Where each line of the routing pane came from, kept with the pane's text.
+  TRouteOrigins RouteSource;
+  TPaneHeaders RouteHeaders = TPaneHeaders::None;
   // Shortcuts of the hidden menu items: they do nothing and type nothing.
   std::vector<QKeySequence> HiddenKeys;
+  // Shortcuts of the shown menu items, which the panes leave to the menu.
+  std::vector<QKeySequence> MenuKeys;
 
   // The document: the file the editor text belongs to ("?" for none) and unsaved changes.
   std::string FileName = "?";

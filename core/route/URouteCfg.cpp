@@ -176,3 +176,11 @@ bool IsRoutingErrorLine(std::string_view line) {
          line == Const::RouteTooLarge ||
          (line.starts_with(Const::MarkerNotFound) && line.ends_with(Const::MarkerEnd));
 }
+
+std::optional<std::string_view> HeaderName(std::string_view line) {
+  const size_t start = line.find_first_not_of(' ');
+  if (start == std::string_view::npos || IsRoutingErrorLine(line)) return std::nullopt;
+  line.remove_prefix(start);
+  if (line.size() < 2 || line.front() != '[' || line.back() != ']') return std::nullopt;
+  return line.substr(1, line.size() - 2);
+}

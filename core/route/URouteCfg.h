@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -97,3 +98,6 @@ void ReduceToEffective(TRouting& routing);
 // An error line of a routing, indented or not: a file that could not be read, nesting too
 // deep, a routing too large.
 bool IsRoutingErrorLine(std::string_view line);
+// The file a header line of a routing names ("[name]", indented or not); nothing for any other
+// line, an error line among them.
+std::optional<std::string_view> HeaderName(std::string_view line);

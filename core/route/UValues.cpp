@@ -166,10 +166,12 @@ std::string ValuesText(const TServerState& state) {
   return text;
 }
 
+std::string DiagnosticLine(const TDiagnostic& diagnostic) {
+  return diagnostic.File + ":" + std::to_string(diagnostic.Line) + ": " + diagnostic.Message;
+}
+
 std::string DiagnosticsText(const TServerState& state) {
   std::string text;
-  for (const TDiagnostic& d : state.Diagnostics)
-    text.append(d.File).append(":").append(std::to_string(d.Line)).append(": ").append(d.Message) +=
-        '\n';
+  for (const TDiagnostic& d : state.Diagnostics) text.append(DiagnosticLine(d)) += '\n';
   return text;
 }

@@ -41,5 +41,7 @@ TServerState ExecuteConfiguration(std::string_view text, std::string_view fileNa
 // (the set flags words among them), then "map<TAB>NAME" for each rotation entry, then
 // "alias<TAB>NAME<TAB>COMMAND" sorted by name; each line ended by LF.
 std::string ValuesText(const TServerState& state);
-// "FILE:LINE: message" for each diagnostic, each line ended by LF.
+// "FILE:LINE: message" of one diagnostic.
+std::string DiagnosticLine(const TDiagnostic& diagnostic);
+// DiagnosticLine for each diagnostic, each line ended by LF.
 std::string DiagnosticsText(const TServerState& state);

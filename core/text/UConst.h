@@ -105,6 +105,8 @@ inline constexpr std::string_view FilterServerOther = "DOOM Server (*)|*";
 // Routing.
 inline constexpr std::string_view RouteTooDeep = "[ERROR: Too many recursions!]";
 inline constexpr std::string_view RouteTooLarge = "[ERROR: Routing too large!]";
+// What Check Syntax shows when the server would complain of nothing.
+inline constexpr std::string_view SyntaxClean = "[Syntax OK: the server complains of nothing]";
 
 // Command-line tool.
 inline constexpr std::string_view CliUsage =

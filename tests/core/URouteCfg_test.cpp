@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,24 @@ TEST_F(RouteTest, IsRoutingErrorLine_knowsTheBuildersErrorLinesOnly) {
         "[ERROR: noted]", "echo [ERROR: Routing too large!]"})
     EXPECT_FALSE(IsRoutingErrorLine(line)) << line;
   EXPECT_TRUE(IsRoutingErrorLine("[ERROR: Fatal error while a file operation!]"));
+}
+
+// Where a double-click on a header goes: the file the header names, at any depth.
+TEST(RouteHeaderName, namesTheFileOfAHeaderOnly) {
+  const struct {
+    const char* Line;
+    std::optional<std::string_view> Name;
+  } cases[] = {
+      {"[server.cfg]", "server.cfg"},
+      {"    [/doom/maps 1.cfg]", "/doom/maps 1.cfg"},
+      {"[]", ""},
+      {"  [ERROR: File not found! - /doom/x.cfg]", std::nullopt},
+      {"[ERROR: Too many recursions!]", std::nullopt},
+      {"sv_hostname [x]", std::nullopt},
+      {"[open", std::nullopt},
+      {"  ", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HeaderName(c.Line), c.Name) << c.Line;
 }
 
 TEST_F(RouteTest, BuildRoutingReport_sizeLimit_cutsAfterTheLastLineThatFits) {

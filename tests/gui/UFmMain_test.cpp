@@ -52,6 +52,24 @@ class FmMainTest : public EditorFixture {
     Main->resize(width - frame.width(), height - frame.height());
   }
   void Key(QKeyCombination key) { QTest::keyClick(Editor(), key.key(), key.keyboardModifiers()); }
+  // A double-click on a line (0-based) of the routing pane, or Enter with the caret on it; what
+  // it opens comes once the event is done.
+  void DoubleClickRouting(int line) {
+    Routing()->setTextCursor(QTextCursor(Routing()->document()->findBlockByNumber(line)));
+    Routing()->ensureCursorVisible();
+    const QPoint at = Routing()->cursorRect().center() + QPoint(2, 0);
+    QTest::mouseDClick(Routing()->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+  }
+  void EnterOnRouting(int line) {
+    Routing()->setTextCursor(QTextCursor(Routing()->document()->findBlockByNumber(line)));
+    QTest::keyClick(Routing(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+  }
+  // Where the editor's caret is: the document and its 1-based line.
+  std::pair<std::string, int> Caret() const {
+    return {Main->DocumentName(), Editor()->textCursor().blockNumber() + 1};
+  }
 };
 
 TEST_F(FmMainTest, Start_withoutArgument_isEmptyUntitledAndSized) {
@@ -111,7 +129,7 @@ TEST_F(FmMainTest, Menu_itemsCaptionsShortcutLabelsAndStates) {
       {"MMDmFlags", "Edit / insert Dm&Flags...", "Strg+F", true, true},
       {"MMDmFlags2", "Edit / insert DmFlags&2...", "Strg+Alt+F", true, true},
       {"MMDmFlags3", "Edit / insert DmFlags&3...", "Strg+Umsch+F", true, true},
-      {"MMChSyntax", "&Check Syntax", "Strg+Y", false, false},
+      {"MMChSyntax", "&Check Syntax", "Strg+Y", true, true},
       {"MMRun", "Save && &Run Current Server", "F12", true, true},
       {"MMWizard", "New with &Wizard...", "Strg+W", false, false},
       {"MMToolbar", "Show &Toolbar", "Strg+T", false, false},
@@ -146,7 +164,7 @@ TEST_F(FmMainTest, Menu_itemsCaptionsShortcutLabelsAndStates) {
               labels)
         << name;
   EXPECT_EQ(shown("Route1"), "MMRoute - MMDelComments MMDelDoub MMDelBoth");
-  EXPECT_EQ(shown("MMTools"), "MMDmFlags MMDmFlags2 MMDmFlags3 - MMRun");
+  EXPECT_EQ(shown("MMTools"), "MMDmFlags MMDmFlags2 MMDmFlags3 - MMChSyntax MMRun");
   QStringList menus;
   for (QAction* a : Main->menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus.join(' '), "&File &Route &Tools");
@@ -163,8 +181,7 @@ TEST_F(FmMainTest, HiddenShortcuts_doNothingAndTypeNothing) {
   Trigger("MMSave");
   Fake.Shown.clear();
   const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_P, Qt::CTRL | Qt::ALT | Qt::Key_P,
-                                  Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::Key_W,
-                                  Qt::CTRL | Qt::Key_T, Qt::CTRL | Qt::Key_I};
+                                  Qt::CTRL | Qt::Key_W, Qt::CTRL | Qt::Key_T, Qt::CTRL | Qt::Key_I};
   for (const QKeyCombination key : keys) Key(key);
   EXPECT_EQ(Main->EditorText(), before);
   EXPECT_FALSE(Main->IsModified());
@@ -392,6 +409,120 @@ TEST_F(FmMainTest, RouteMenu_routesAndFiltersThePane) {
   Trigger("MMDelBoth");
   EXPECT_EQ(Main->RoutingText(), effective);
   EXPECT_FALSE(Main->IsModified());
+}
+
+TEST_F(FmMainTest, RoutingPane_doubleClickOrEnterOpensWhereTheLineCameFrom) {
+  const std::string maps = Doom.Write("maps.cfg", "// maps\r\nmaxplayers 16\r\nmap map01\r\n");
+  Start();
+  const std::string server = Doom.Write(
+      "server.cfg", "// defaults\r\nmaxplayers 8\r\nexec maps.cfg\r\nexec gone.cfg\r\nmap map07");
+  OpenFile(server);
+  DragRouteTo(300);
+  Trigger("MMRoute");
+  // 0 [server]  1 // defaults  2 maxplayers 8  3 [maps]  4 // maps  5 maxplayers 16  6 map map01
+  // 7 [gone]  8 [ERROR: ...gone]  9 map map07
+  const struct {
+    int PaneLine;
+    std::string File;
+    int Line;
+  } places[] = {
+      {5, maps, 2},   {2, server, 2}, {3, maps, 1},    // a header: the file it names
+      {0, server, 1}, {6, maps, 3},   {7, server, 4},  // a header of a missing file: its exec line
+      {8, server, 4}, {9, server, 5},
+  };
+  for (const auto& p : places) {
+    DoubleClickRouting(p.PaneLine);
+    EXPECT_EQ(Caret(), std::make_pair(p.File, p.Line)) << p.PaneLine;
+  }
+  EXPECT_TRUE(Main->RouteGrey());  // out of date since maps.cfg was opened: same places
+  EnterOnRouting(1);
+  EXPECT_EQ(Caret(), std::make_pair(server, 1));
+  EXPECT_EQ(QApplication::focusWidget(), Editor());
+  EXPECT_TRUE(Fake.Shown.empty());  // nothing was modified: no prompt
+
+  // The document itself: only the caret moves, its changes stay without a prompt.
+  Type("x");
+  EnterOnRouting(9);
+  EXPECT_EQ(Caret(), std::make_pair(server, 5));
+  EXPECT_TRUE(Main->IsModified());
+  EXPECT_TRUE(Fake.Shown.empty());
+  // Another file: through the prompt; Cancel stays where it was.
+  Fake.Answers = {TModalResult::Cancel};
+  DoubleClickRouting(5);
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"Wanna save before doing this?"});
+  EXPECT_EQ(Caret(), std::make_pair(server, 5));
+  EXPECT_TRUE(Main->IsModified());
+  Fake.Answers = {TModalResult::No};
+  DoubleClickRouting(5);
+  EXPECT_EQ(Caret(), std::make_pair(maps, 2));
+  EXPECT_EQ(Action("MMRecent1")->text().toStdString(), "&1 " + maps);  // opened as Open does
+
+  // After the filters the lines kept keep their places.
+  OpenFile(server);
+  Trigger("MMDelBoth");  // [server] [maps] maxplayers 16 map map01 [gone] [ERROR] map map07
+  DoubleClickRouting(2);
+  EXPECT_EQ(Caret(), std::make_pair(maps, 2));
+  OpenFile(server);
+  Trigger("MMRoute");
+  Trigger("MMDelComments");
+  Trigger("MMDelDoub");
+  EnterOnRouting(3);
+  EXPECT_EQ(Caret(), std::make_pair(maps, 3));
+
+  // A file gone since the routing is said at once; the document stays as it was.
+  OpenFile(server);
+  Trigger("MMRoute");
+  Type("y");
+  fs::remove(maps);
+  Fake.Shown.clear();
+  DoubleClickRouting(5);
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"ERROR: File not found! - " + maps});
+  EXPECT_EQ(Main->DocumentName(), server);
+  EXPECT_TRUE(Main->IsModified());
+}
+
+TEST_F(FmMainTest, RoutingPane_untitledTextGoesToItsLinesOnly) {
+  Start();
+  SetEditor("a 1\r\nb 2");
+  Trigger("MMRoute");
+  EnterOnRouting(2);
+  EXPECT_EQ(Caret(), std::make_pair(std::string("?"), 2));
+  const std::string other = Doom.Write("other.cfg", "o 1");
+  Fake.Answers = {TModalResult::No};
+  OpenFile(other);
+  EnterOnRouting(2);  // that text is no longer in the editor: nothing happens
+  EXPECT_EQ(Caret(), std::make_pair(other, 1));
+  EXPECT_TRUE(Fake.Shown.empty());
+}
+
+TEST_F(FmMainTest, CheckSyntax_listsTheServersComplaintsWhereTheyAre) {
+  const std::string inc = Doom.Write("inc.cfg", "maxplayers 8\r\nset\r\n");
+  Start();
+  const std::string server =
+      Doom.Write("server.cfg", "bogus 1\r\nmaxplayers 4\r\nexec inc.cfg\r\nexec nothere.cfg\r\n");
+  OpenFile(server);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+  Type("x");  // the editor's text is checked, unsaved changes included
+  Key(Qt::CTRL | Qt::Key_Y);
+  EXPECT_EQ(Main->RoutingText(), server + ":1: Unknown command \"xbogus\"\r\n" + inc +
+                                     ":2: usage: set <variable> <value>\r\n" + server +
+                                     ":4: Could not open \"nothere.cfg\"");
+  EXPECT_FALSE(Main->RouteGrey());
+  EXPECT_GT(Main->RouteHeight(), 3 * Main->RouteLineStep());
+  EnterOnRouting(2);
+  EXPECT_EQ(Caret(), std::make_pair(server, 4));
+  Fake.Answers = {TModalResult::No};
+  DoubleClickRouting(1);
+  EXPECT_EQ(Caret(), std::make_pair(inc, 2));
+
+  Trigger("MMNew");
+  SetEditor("maxplayers 8");
+  Trigger("MMChSyntax");
+  EXPECT_EQ(Main->RoutingText(), "[Syntax OK: the server complains of nothing]");
+  Fake.Shown.clear();
+  EnterOnRouting(0);
+  EXPECT_EQ(Caret(), std::make_pair(std::string("?"), 1));
+  EXPECT_TRUE(Fake.Shown.empty());
 }
 
 TEST_F(FmMainTest, StartFile_missingIsReportedBeforeTheWindowShows) {
