@@ -226,6 +226,13 @@ key() {
   settle
 }
 
+# A left double-click at a point in the window's own coordinates.
+double_click() {
+  x mousemove --sync --window "$1" "$2" "$3" click --repeat 2 --delay 60 1 ||
+    fail "could not double-click at $2,$3"
+  settle
+}
+
 # A left click at a point in the window's own coordinates.
 click() {
   x mousemove --sync --window "$1" "$2" "$3" click 1 || fail "could not click at $2,$3"
@@ -362,9 +369,46 @@ cmp -s "$Tmp/shown.words" "$Tmp/expected.words" ||
   fail "command shown [$Shown] reads as [$(tr '\0' ' ' <"$Tmp/shown.words")]," \
     "the server got [$(tr '\0' ' ' <"$Tmp/expected.words")]"
 
-step "Close the run dialog; New (Ctrl+N) without a prompt; type a line"
+step "Close the run dialog; double-click on an included line of the routing: its file, there"
 click "$Run" 57 373  # Close
 await_gone "Run DOOM Server"
+focus "$Main"
+# The routing made at the start, out of date since the flags: its fifth line, "  map MAP01",
+# is the first line of maps.cfg. A character typed at the caret and saved shows the line.
+double_click "$Main" 60 80
+MapsCaption=$'maps.cfg \u2013 Vostrel'
+await_window "$MapsCaption"
+focus "$Main"
+x type --delay 5 -- 'X' || fail "could not type into the editor"
+settle
+key ctrl+s
+printf '%s\r\n' 'Xmap MAP01' 'sv_motd "hi"' >"$Tmp/expected.maps"
+for ((i = 0; i < 100; i++)); do
+  cmp -s "$Doom/maps.cfg" "$Tmp/expected.maps" && break
+  sleep 0.05
+done
+cmp -s "$Doom/maps.cfg" "$Tmp/expected.maps" ||
+  fail "maps.cfg after typing at the line opened;" \
+    $'expected:\n'"$(bytes_of "$Tmp/expected.maps")"$'\nfound:\n'"$(bytes_of "$Doom/maps.cfg")"
+
+step "Check Syntax (Ctrl+Y) on a file with an unknown command, then Export routing"
+key ctrl+y
+key shift+F2
+await_window "Export Routing as..."
+focus "$Win"
+key Return
+await_gone "Export Routing as..."
+# The server knows no "sv_motd" either.
+printf '%s\r\n%s' "$Doom/maps.cfg:1: Unknown command \"Xmap\"" \
+  "$Doom/maps.cfg:2: Unknown command \"sv_motd\"" >"$Tmp/expected.syntax"
+for ((i = 0; i < 100; i++)); do
+  cmp -s "$Doom/maps-routing.txt" "$Tmp/expected.syntax" && break
+  sleep 0.05
+done
+cmp -s "$Doom/maps-routing.txt" "$Tmp/expected.syntax" ||
+  fail "Check Syntax shows;" $'expected:\n'"$(bytes_of "$Tmp/expected.syntax")"$'\nfound:\n'"$(bytes_of "$Doom/maps-routing.txt" 2>&1)"
+
+step "New (Ctrl+N) without a prompt; type a line"
 focus "$Main"
 key ctrl+n
 x type --delay 5 -- 'kept 1' || fail "could not type into the editor"
