@@ -130,6 +130,16 @@ fail() {
 # A file shown byte for byte (cat -A), indented, for a failure message.
 bytes_of() { cat -A "$1" | sed "s/^/    /"; }
 
+# Waits (up to 5 s) until the file holds exactly the expected bytes; else fails, showing both.
+await_bytes() {
+  local file=$1 expected=$2 what=$3 i
+  for ((i = 0; i < 100; i++)); do
+    cmp -s "$file" "$expected" && return 0
+    sleep 0.05
+  done
+  fail "$what;" $'expected:\n'"$(bytes_of "$expected")"$'\nfound:\n'"$(bytes_of "$file" 2>&1)"
+}
+
 # ---- The fixture: settings beside the editor, a DOOM directory, a fake server ----
 
 cp "$Exe" "$App/vostrel" || fail "could not copy $Exe"
@@ -299,13 +309,8 @@ await_window "$Caption"
 # every line ends with CR LF and the Latin-1 byte is kept.
 printf '%s\r\n' 'dmflags 1028' $'// Caf\351 server' 'sv_hostname "E2E"' 'exec maps.cfg' \
   'exec missing.cfg' 'maxplayers 8' >"$Tmp/expected.cfg"
-for ((i = 0; i < 100; i++)); do
-  cmp -s "$Doom/server.cfg" "$Tmp/expected.cfg" && break
-  sleep 0.05
-done
-cmp -s "$Doom/server.cfg" "$Tmp/expected.cfg" ||
-  fail "the saved file differs (^M is CR, \$ ends a line, M-i is the byte 351 octal);" \
-    $'expected:\n'"$(bytes_of "$Tmp/expected.cfg")"$'\nfound:\n'"$(bytes_of "$Doom/server.cfg")"
+await_bytes "$Doom/server.cfg" "$Tmp/expected.cfg" \
+  "the saved file differs (^M is CR, \$ ends a line, M-i is the byte 351 octal)"
 
 step "Export routing (Shift+F2): the routing made before the flags, under the proposed name"
 key shift+F2
@@ -383,13 +388,7 @@ x type --delay 5 -- 'X' || fail "could not type into the editor"
 settle
 key ctrl+s
 printf '%s\r\n' 'Xmap MAP01' 'sv_motd "hi"' >"$Tmp/expected.maps"
-for ((i = 0; i < 100; i++)); do
-  cmp -s "$Doom/maps.cfg" "$Tmp/expected.maps" && break
-  sleep 0.05
-done
-cmp -s "$Doom/maps.cfg" "$Tmp/expected.maps" ||
-  fail "maps.cfg after typing at the line opened;" \
-    $'expected:\n'"$(bytes_of "$Tmp/expected.maps")"$'\nfound:\n'"$(bytes_of "$Doom/maps.cfg")"
+await_bytes "$Doom/maps.cfg" "$Tmp/expected.maps" "maps.cfg after typing at the line opened"
 
 step "Check Syntax (Ctrl+Y) on a file with an unknown command, then Export routing"
 key ctrl+y
@@ -401,12 +400,7 @@ await_gone "Export Routing as..."
 # The server knows no "sv_motd" either.
 printf '%s\r\n%s' "$Doom/maps.cfg:1: Unknown command \"Xmap\"" \
   "$Doom/maps.cfg:2: Unknown command \"sv_motd\"" >"$Tmp/expected.syntax"
-for ((i = 0; i < 100; i++)); do
-  cmp -s "$Doom/maps-routing.txt" "$Tmp/expected.syntax" && break
-  sleep 0.05
-done
-cmp -s "$Doom/maps-routing.txt" "$Tmp/expected.syntax" ||
-  fail "Check Syntax shows;" $'expected:\n'"$(bytes_of "$Tmp/expected.syntax")"$'\nfound:\n'"$(bytes_of "$Doom/maps-routing.txt" 2>&1)"
+await_bytes "$Doom/maps-routing.txt" "$Tmp/expected.syntax" "what Check Syntax shows"
 
 step "New (Ctrl+N) without a prompt; type a line"
 focus "$Main"
