@@ -468,8 +468,11 @@ bool TFmMain::eventFilter(QObject* watched, QEvent* event) {
       sourceLine = MeRoute->textCursor().blockNumber();
   } else if (watched == MeRoute->viewport() && event->type() == QEvent::MouseButtonDblClick) {
     const auto* click = static_cast<QMouseEvent*>(event);
-    if (click->button() == Qt::LeftButton)
-      sourceLine = MeRoute->cursorForPosition(click->position().toPoint()).blockNumber();
+    const QPoint at = click->position().toPoint();
+    const QTextCursor line = MeRoute->cursorForPosition(at);
+    // Below the last line is no line.
+    if (click->button() == Qt::LeftButton && at.y() <= MeRoute->cursorRect(line).bottom())
+      sourceLine = line.blockNumber();
   }
   if (sourceLine >= 0) {
     QMetaObject::invokeMethod(

@@ -438,6 +438,10 @@ TEST_F(FmMainTest, RoutingPane_doubleClickOrEnterOpensWhereTheLineCameFrom) {
   EnterOnRouting(1);
   EXPECT_EQ(Caret(), std::make_pair(server, 1));
   EXPECT_EQ(QApplication::focusWidget(), Editor());
+  QTest::mouseDClick(Routing()->viewport(), Qt::LeftButton, {},
+                     QPoint(5, Routing()->viewport()->height() - 3));  // below the last line
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Caret(), std::make_pair(server, 1));
   EXPECT_TRUE(Fake.Shown.empty());  // nothing was modified: no prompt
 
   // The document itself: only the caret moves, its changes stay without a prompt.
