@@ -856,12 +856,15 @@ void TFmMain::MMRouteClick() {
 }
 
 void TFmMain::MMDelCommentsClick() {
-  FilterRoutePane(&DeleteComments);
+  FilterRoutePane([](std::string&& text, std::vector<size_t>* kept) {
+    return DeleteComments(std::move(text), kept);  // in the text's own memory
+  });
   FitRoutePane();
 }
 
 void TFmMain::MMDelDoubClick() {
-  FilterRoutePane(&DeleteDoubles);
+  FilterRoutePane(
+      [](std::string&& text, std::vector<size_t>* kept) { return DeleteDoubles(text, kept); });
   FitRoutePane();
 }
 

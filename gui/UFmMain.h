@@ -95,8 +95,8 @@ class TFmMain : public QMainWindow {
   void PlaceAtStart();
   void SetRouteHeight(int height);
   void SetRoutingText(const std::string& bytes);
-  // What the routing pane shows from now on: a text and where each of its lines came from;
-  // headers names the kind of text whose header lines open the file they name (a routing).
+  // What the routing pane shows from now on: a text and where each of its lines came from.
+  // In a routing a header line opens the file it names; in other texts no line does.
   enum class TPaneHeaders { Open, None };
   void ShowInRoutePane(const std::string& text, TRouteOrigins origins, TPaneHeaders headers);
   void SetRouteGrey(bool grey);
@@ -139,7 +139,7 @@ class TFmMain : public QMainWindow {
   // Route, or with effective the routing reduced as both filters do; the pane shows it.
   void Route(bool effective = false);
   // Runs a filter of the routing pane's text over it; the origins follow the lines kept.
-  using TLineFilter = std::string (*)(std::string_view, std::vector<size_t>*);
+  using TLineFilter = std::string (*)(std::string&&, std::vector<size_t>*);
   void FilterRoutePane(TLineFilter filter);
   // What the server would complain of in the configuration and every file it executes.
   void CheckSyntax();
