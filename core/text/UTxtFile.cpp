@@ -1,6 +1,7 @@
 // The slot table and whole-file reads, on C stdio with explicit checks for every step.
 #include "core/text/UTxtFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -18,9 +19,13 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #else
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not the macros
+#endif
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -74,7 +79,8 @@ struct Slot {
   SlotState State = SlotState::Closed;
   std::string Name;  // as assigned at the last open
   TFileWriter Writer;
-  FilePtr File;  // while reading
+  std::string Bytes;  // while reading: the whole file, and how far it has been read
+  size_t Pos = 0;
 };
 
 std::array<Slot, SlotCount> TextSlots;
@@ -160,11 +166,50 @@ unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
 std::FILE* CreateNewFile(const std::string& name) { return std::fopen(name.c_str(), "wbx"); }
 #endif
 
+// True unless the system says that no process of this id exists.
+bool ProcessRuns(long processId) {
+#ifdef _WIN32
+  HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+#else
+  if (processId <= 0) return true;  // never a process group or every process
+  return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+#endif
+}
+
+// The digits at the start of s as a number, and how many there were.
+std::optional<long> LeadingNumber(std::string_view s, size_t& length) {
+  length = 0;
+  long value = 0;
+  while (length < s.size() && length < 12 && s[length] >= '0' && s[length] <= '9')
+    value = value * 10 + (s[length++] - '0');
+  if (length == 0 || length == 12) return std::nullopt;
+  return value;
+}
+
+// "PID-N" followed exactly by the suffix: the process id.
+std::optional<long> ProcessAndAttempt(std::string_view s, std::string_view suffix) {
+  size_t length = 0;
+  const std::optional<long> processId = LeadingNumber(s, length);
+  if (!processId || length >= s.size() || s[length] != '-') return std::nullopt;
+  s.remove_prefix(length + 1);
+  if (!LeadingNumber(s, length) || s.substr(length) != suffix) return std::nullopt;
+  return processId;
+}
+
+std::string BaseName(std::string_view path) {
+  return std::string(path.substr(FolderPart(path).size()));
+}
+
 // Creates a new, empty file beside the target; its name is free at the moment of creation.
 FilePtr CreateBeside(const std::string& target, std::string& tempName) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate =
-        target + ".tmp" + std::to_string(ProcessId()) + "-" + std::to_string(attempt);
+    const std::string candidate = TempNameFor(target, static_cast<long>(ProcessId()), attempt);
     FilePtr file(CreateNewFile(candidate));
     if (file) {
       tempName = candidate;
@@ -282,6 +327,7 @@ bool TFileWriter::Open(std::string_view name) {
     // A device or other special file is written in place, never renamed over.
     File = OpenInPlace(Target);
   } else {
+    RemoveStaleTemporaries(Target);
     File = CreateBeside(Target, TempName);
     if (File) {
       KeepPermissions(File.get(), Target);
@@ -331,7 +377,8 @@ void TFileWriter::Abandon() {
 }
 
 void Release(Slot& s) {
-  s.File.reset();
+  std::string().swap(s.Bytes);
+  s.Pos = 0;
   s.Writer.Abandon();
   s.State = SlotState::Closed;
   s.Name.clear();
@@ -339,15 +386,15 @@ void Release(Slot& s) {
 
 }  // namespace
 
-bool OpenRead(uint8_t slot, std::string_view name) {
+bool OpenRead(uint8_t slot, std::string_view name, size_t maxBytes) {
   Slot* s = SlotAt(slot);
   if (!s) return false;
   return Guarded([&] {
     Release(*s);
     s->Name = name;
-    if (!IsRegularFile(name)) return false;
-    s->File.reset(OpenNativeFile(s->Name, "rb"));
-    if (!s->File) return false;
+    TFileBytes file = ReadFileBytes(name, maxBytes);
+    if (file.Status != TReadStatus::Read) return false;
+    s->Bytes = std::move(file.Bytes);
     s->State = SlotState::Reading;
     return true;
   });
@@ -369,25 +416,19 @@ bool ReadLine(uint8_t slot, std::string& line) {
   Slot* s = SlotAt(slot);
   if (!s || s->State != SlotState::Reading) return false;
   return Guarded([&] {
-    std::FILE* f = s->File.get();
-    int c = std::getc(f);
-    if (c == EOF || c == CtrlZ) {
-      if (c == CtrlZ) std::ungetc(c, f);
-      return false;
+    const std::string_view bytes = s->Bytes;
+    size_t& pos = s->Pos;
+    if (pos >= bytes.size() || bytes[pos] == CtrlZ) return false;
+    const size_t end = std::min(bytes.find_first_of("\r\n\x1a", pos), bytes.size());
+    line.assign(bytes.substr(pos, end - pos));
+    pos = end;
+    const auto at = [&](char c) { return pos < bytes.size() && bytes[pos] == c; };
+    if (at('\r')) {
+      ++pos;
+      if (at('\n')) ++pos;
+    } else if (at('\n')) {
+      ++pos;
     }
-    std::string result;
-    while (c != EOF && c != CtrlZ && c != '\r' && c != '\n') {
-      result += static_cast<char>(c);
-      c = std::getc(f);
-    }
-    if (c == '\r') {
-      const int next = std::getc(f);
-      if (next != '\n' && next != EOF) std::ungetc(next, f);
-    } else if (c == CtrlZ) {
-      std::ungetc(c, f);
-    }
-    if (std::ferror(f)) return false;
-    line = std::move(result);
     return true;
   });
 }
@@ -403,10 +444,7 @@ bool CloseSlot(uint8_t slot) {
   if (!s || s->State == SlotState::Closed) return false;
   return Guarded([&] {
     bool ok = false;
-    if (s->State == SlotState::Reading)
-      ok = std::fclose(s->File.release()) == 0;
-    else
-      ok = s->Writer.Commit();
+    ok = s->State == SlotState::Reading || s->Writer.Commit();
     Release(*s);
     return ok;
   });
@@ -522,50 +560,102 @@ std::string NotFoundMarker(std::string_view name) {
 // builder reads every included file this way. O_NONBLOCK keeps a FIFO from blocking the open;
 // fstat of the opened file then refuses everything that is not a regular file. The size is
 // checked while reading too, since some regular files (under /proc) report none.
-std::optional<std::string> ReadRegularFile(std::string_view name, size_t maxBytes) {
-  if (!UsableName(name)) return std::nullopt;
+TFileBytes ReadFileBytes(std::string_view name, size_t maxBytes) {
+  TFileBytes result;
+  if (!UsableName(name)) return result;
   const std::string path(name);
+  const auto tooLarge = [&result] {
+    std::string().swap(result.Bytes);
+    result.Status = TReadStatus::TooLarge;
+    return std::move(result);
+  };
+  std::string& content = result.Bytes;
 #ifndef _WIN32
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return result;
   struct FdCloser {
     int Fd;
     ~FdCloser() { ::close(Fd); }
   } closer{fd};
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  if (static_cast<uintmax_t>(st.st_size) > maxBytes) return std::nullopt;
-  std::string content(static_cast<size_t>(st.st_size) + 1, '\0');
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return result;
+  if (static_cast<uintmax_t>(st.st_size) > maxBytes) return tooLarge();
+  // One byte more than the size shows whether the file grew; a file reporting no size is read
+  // in growing steps up to the cap.
+  content.resize(std::min(static_cast<size_t>(st.st_size), maxBytes) + 1);
   size_t total = 0;
   for (;;) {
     const size_t wanted = content.size() - total;
     const ssize_t n = ::read(fd, content.data() + total, wanted);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::nullopt;
+      std::string().swap(content);
+      return result;
     }
     total += static_cast<size_t>(n);
-    if (total > maxBytes) return std::nullopt;
+    if (total > maxBytes) return tooLarge();
     // A regular file gives less than asked only at its end.
     if (n == 0 || static_cast<size_t>(n) < wanted) break;
-    content.resize(content.size() * 2);
+    content.resize(std::min(content.size() * 2, maxBytes + 1));
   }
   content.resize(total);
-  return content;
 #else
-  if (!IsRegularFile(path)) return std::nullopt;
+  if (!IsRegularFile(path)) return result;
   FilePtr file(OpenNativeFile(path, "rb"));
-  if (!file) return std::nullopt;
-  std::string content;
+  if (!file) return result;
   char buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+    if (n > maxBytes - content.size()) return tooLarge();
     content.append(buffer, n);
-    if (content.size() > maxBytes) return std::nullopt;
   }
-  if (std::ferror(file.get())) return std::nullopt;
-  return content;
+  if (std::ferror(file.get())) {
+    std::string().swap(content);
+    return result;
+  }
 #endif
+  result.Status = TReadStatus::Read;
+  return result;
+}
+
+std::optional<std::string> ReadRegularFile(std::string_view name, size_t maxBytes) {
+  TFileBytes file = ReadFileBytes(name, maxBytes);
+  if (file.Status != TReadStatus::Read) return std::nullopt;
+  return std::move(file.Bytes);
+}
+
+std::string TempNameFor(std::string_view target, long processId, int attempt) {
+  std::string name(target);
+  name.append(".vostrel-")
+      .append(std::to_string(processId))
+      .append("-")
+      .append(std::to_string(attempt))
+      .append(".tmp");
+  return name;
+}
+
+std::optional<long> TempProcessOf(std::string_view fileName, std::string_view target) {
+  const std::string base = BaseName(target);
+  if (base.empty() || fileName.substr(0, base.size()) != base) return std::nullopt;
+  const std::string_view rest = fileName.substr(base.size());
+  if (rest.starts_with(".vostrel-")) return ProcessAndAttempt(rest.substr(9), ".tmp");
+  // Earlier versions named them "NAME.tmpPID-N".
+  if (rest.starts_with(".tmp")) return ProcessAndAttempt(rest.substr(4), "");
+  return std::nullopt;
+}
+
+void RemoveStaleTemporaries(std::string_view target) {
+  const std::string folder = FolderPart(target);
+  std::error_code ec;
+  fs::directory_iterator it(NativePath(folder.empty() ? std::string(".") : folder), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::optional<long> processId = TempProcessOf(NameOfPath(it->path().filename()), target);
+    if (!processId || *processId == static_cast<long>(ProcessId()) || ProcessRuns(*processId))
+      continue;
+    // Only a plain file is ever a temporary of ours; a link or a folder of that name stays.
+    std::error_code kind;
+    if (fs::is_regular_file(fs::symlink_status(it->path(), kind))) fs::remove(it->path(), kind);
+  }
 }
 
 bool WriteWholeFile(std::string_view name, std::string_view bytes) {
@@ -579,9 +669,16 @@ bool WriteWholeFile(std::string_view name, std::string_view bytes) {
 
 std::string ReadWholeFile(std::string_view name) {
   try {
-    std::optional<std::string> content = ReadRegularFile(name);
-    return content ? std::move(*content) : NotFoundMarker(name);
+    TFileBytes file = ReadFileBytes(name, MaxDocumentSize);
+    switch (file.Status) {
+      case TReadStatus::Read:
+        return std::move(file.Bytes);
+      case TReadStatus::Unreadable:
+        return NotFoundMarker(name);
+      case TReadStatus::TooLarge:
+        break;
+    }
   } catch (const std::exception&) {
-    return std::string(Const::MarkerFatal);
   }
+  return std::string(Const::MarkerFatal);
 }

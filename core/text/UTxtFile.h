@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+// The largest document the editor loads and the command-line tool reads.
+inline constexpr size_t MaxDocumentSize = size_t{256} << 20;
+
 // Every slot operation answers true when its step completed. Input/output failures (missing
 // file, denied access, disk errors, a slot in the wrong state) answer false silently; any
 // other failure shows "Unexpected file error!" and answers false.
@@ -15,7 +18,9 @@
 // A slot opened for writing writes a new file beside the target and puts it in the target's
 // place only when CloseSlot has written everything, so a failure never damages the old file.
 // Only where the folder cannot take a new file is a file the user may write written in place.
-bool OpenRead(uint8_t slot, std::string_view name);
+// A slot open for reading holds the whole file, read at the open; a file larger than maxBytes
+// (some files under /proc report no size and never end) cannot be opened.
+bool OpenRead(uint8_t slot, std::string_view name, size_t maxBytes = MaxDocumentSize);
 bool OpenWrite(uint8_t slot, std::string_view name);
 // A line ends at CR (with one LF after it), or at a bare LF; Ctrl-Z (26) ends the file.
 bool ReadLine(uint8_t slot, std::string& line);
@@ -30,12 +35,19 @@ void AbandonSlot(uint8_t slot);
 // anything failed, in which case the file keeps its old content.
 bool WriteWholeFile(std::string_view name, std::string_view bytes);
 
-// The largest document the editor loads and the command-line tool reads.
-inline constexpr size_t MaxDocumentSize = size_t{256} << 20;
-
 // The file's bytes unchanged, or "[ERROR: File not found! - NAME]" when it cannot be read
-// (missing, a folder, not a regular file), or "[ERROR: Fatal error while a file operation!]".
+// (missing, a folder, not a regular file), or "[ERROR: Fatal error while a file operation!]"
+// (larger than MaxDocumentSize, or no memory for it).
 std::string ReadWholeFile(std::string_view name);
+
+// A whole-file read that tells its failures apart: the file could not be read at all, or it
+// is larger than the cap.
+enum class TReadStatus { Read, Unreadable, TooLarge };
+struct TFileBytes {
+  TReadStatus Status = TReadStatus::Unreadable;
+  std::string Bytes;  // the file's bytes when Status is Read
+};
+TFileBytes ReadFileBytes(std::string_view name, size_t maxBytes);
 
 // The bytes of a regular file of at most maxBytes; nothing when it cannot be read, is no
 // regular file (a folder, FIFO or device) or is larger.
@@ -69,6 +81,15 @@ TFileVersion VersionOf(std::string_view name, std::string_view bytes);
 // are the same, when no file is known, or when the file is gone or cannot be read. A new write
 // time over the same bytes (a copy, a touch) is no change.
 std::optional<TFileVersion> ChangedOnDisk(const TFileVersion& known);
+
+// The name of a save's temporary file beside its target: it names the program and the process
+// that writes it ("vsl.ini.vostrel-1234-0.tmp"), so that a later save can tell a stale one.
+std::string TempNameFor(std::string_view target, long processId, int attempt);
+// The process id held by the name of a temporary beside the target, if it is one.
+std::optional<long> TempProcessOf(std::string_view fileName, std::string_view target);
+// Removes the temporaries beside the target whose process no longer runs: what saves that were
+// killed left behind.
+void RemoveStaleTemporaries(std::string_view target);
 
 // True for an existing regular file that the user may write.
 bool MayWriteFile(std::string_view name);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "core/text/UNativeName.h"
@@ -21,6 +23,7 @@
 #include "support/LockedFile.h"
 #else
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/AsOrdinaryUser.h"
@@ -36,6 +39,8 @@ unsigned long ProcessId() { return GetCurrentProcessId(); }
 #else
 unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
 #endif
+
+std::string BaseOf(const std::string& path) { return fs::path(path).filename().string(); }
 
 std::vector<std::string> ReadAllLines(const std::string& path) {
   std::vector<std::string> lines;
@@ -116,8 +121,8 @@ TEST(UTxtFile, AnExistingTemporaryNameIsNeverWrittenOver) {
   const std::string path = dir.Write("server.cfg", "old");
   const std::vector<std::string> others = {
       dir.Write("server.cfg.tmp0", "another save's"),
-      dir.Write("server.cfg.tmp" + std::to_string(ProcessId()) + "-0", "another save's"),
-      dir.Write("server.cfg.tmp" + std::to_string(ProcessId()) + "-1", "another save's")};
+      dir.Write(BaseOf(TempNameFor(path, static_cast<long>(ProcessId()), 0)), "another save's"),
+      dir.Write(BaseOf(TempNameFor(path, static_cast<long>(ProcessId()), 1)), "another save's")};
   ASSERT_TRUE(WriteWholeFile(path, "new"));
   EXPECT_EQ(TTempDir::Read(path), "new");
   for (const std::string& other : others) EXPECT_EQ(TTempDir::Read(other), "another save's");
@@ -403,6 +408,84 @@ TEST(UTxtFile, ReadWholeFileGivesBytesUnchangedOrAMarker) {
   for (const std::string& name : names)
     EXPECT_EQ(ReadWholeFile(name), "[ERROR: File not found! - " + name + "]");
 }
+
+#ifndef _WIN32
+// A process id that no process holds any longer: a child that has ended and been waited for.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+std::vector<std::string> FolderEntries(const TTempDir& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.Root))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(UTxtFile, TemporaryNamesMarkTheProgramAndTheProcess) {
+  EXPECT_EQ(TempNameFor("/c/vsl.ini", 1234, 0), "/c/vsl.ini.vostrel-1234-0.tmp");
+  const struct {
+    std::string Name;
+    std::optional<long> Process;
+  } cases[] = {
+      {"vsl.ini.vostrel-1234-0.tmp", 1234},
+      {"vsl.ini.vostrel-7-12.tmp", 7},
+      {"vsl.ini.tmp99-3", 99},  // as earlier versions named them
+      {"vsl.ini", std::nullopt},
+      {"vsl.ini.vostrel-1234-0.tmp.bak", std::nullopt},
+      {"vsl.ini.vostrel-1234.tmp", std::nullopt},
+      {"vsl.ini.vostrel--0.tmp", std::nullopt},
+      {"other.ini.vostrel-1234-0.tmp", std::nullopt},
+      {"vsl.ini.tmp", std::nullopt},
+      {"vsl.ini.tmp12-x", std::nullopt},
+      {"vsl.ini.vostrel-99999999999999-0.tmp", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TempProcessOf(c.Name, "/c/vsl.ini"), c.Process) << c.Name;
+}
+
+TEST(UTxtFile, ASaveRemovesTheTemporariesThatKilledSavesLeft) {
+  TTempDir dir;
+  TFakeUser user;
+  const std::string target = dir.Write("vsl.ini", "old\r\n");
+  // A save killed between writing and renaming: its temporary stays behind.
+  const pid_t killed = fork();
+  if (killed == 0) {
+    const bool opened = OpenWrite(0, target) && WriteLine(0, "half");
+    _exit(opened ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(killed, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string left = "vsl.ini.vostrel-" + std::to_string(killed) + "-0.tmp";
+  ASSERT_EQ(FolderEntries(dir), (std::vector<std::string>{"vsl.ini", left}));
+
+  const pid_t ended = EndedProcess();
+  dir.Write("vsl.ini.tmp" + std::to_string(ended) + "-1", "older scheme");
+  dir.Write("doom.cfg.vostrel-" + std::to_string(ended) + "-0.tmp", "another file's");
+  const std::string running = "vsl.ini.vostrel-" + std::to_string(getppid()) + "-0.tmp";
+  dir.Write(running, "a save in progress");
+  fs::create_directory(dir.Path("vsl.ini.vostrel-" + std::to_string(ended) + "-2.tmp"));
+
+  ASSERT_TRUE(OpenWrite(0, target));
+  ASSERT_TRUE(WriteLine(0, "new"));
+  ASSERT_TRUE(CloseSlot(0));
+  EXPECT_EQ(TTempDir::Read(target), "new\r\n");
+  EXPECT_EQ(
+      FolderEntries(dir),
+      (std::vector<std::string>{"doom.cfg.vostrel-" + std::to_string(ended) + "-0.tmp", "vsl.ini",
+                                running, "vsl.ini.vostrel-" + std::to_string(ended) + "-2.tmp"}));
+
+  // The editor's save does the same beside its file.
+  const std::string cfg = dir.Path("doom.cfg");
+  ASSERT_TRUE(WriteWholeFile(cfg, "x 1\r\n"));
+  EXPECT_FALSE(fs::exists(dir.Path("doom.cfg.vostrel-" + std::to_string(ended) + "-0.tmp")));
+  EXPECT_TRUE(user.Shown.empty());
+}
+#endif
 
 }  // namespace
 
