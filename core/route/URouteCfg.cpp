@@ -39,14 +39,18 @@ bool TRouteBuilder::AddRouteLine(std::string_view line, int depth, TLineOrigin o
   const size_t indent = 2 * static_cast<size_t>(depth > 1 ? depth - 1 : 0);
   const std::string_view lineEnd = Size == 0 ? "" : "\r\n";
   if (Size + lineEnd.size() + indent + line.size() > Limit) {
-    // The error line stands unindented after the last line that fitted.
-    Stopped = true;
-    ErrorWritten = true;
-    Append(lineEnd, 0, Const::RouteTooLarge);
+    Stop();
     return false;
   }
   Append(lineEnd, indent, line);
   return true;
+}
+
+// The error line stands unindented after the last line that fitted.
+void TRouteBuilder::Stop() {
+  Stopped = true;
+  ErrorWritten = true;
+  Append(Size == 0 ? "" : "\r\n", 0, Const::RouteTooLarge);
 }
 
 void TRouteBuilder::Append(std::string_view lineEnd, size_t indent, std::string_view line) {
@@ -133,22 +137,46 @@ void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) 
 }
 
 void TRouteBuilder::RouteInclude(int depth, std::string_view argument, TLineOrigin from) {
+  if (Stopped) return;  // a later file of the same exec line, after a limit was reached
   const std::string path = AbsoluteCfgPath(argument, DoomDir);
-  const std::string content = ReadWholeFile(path);
-  // An unreadable file shows its header and the error line that stands in for its content;
-  // both come from the exec line. (A file too deep shows the recursion error instead.)
-  if (depth <= MaxRouteDepth &&
-      (content == Const::MarkerFatal || content == NotFoundMarker(path))) {
-    if (AddMarkLines(Header(path), depth, from) && AddMarkLines(content, depth, from))
-      ErrorWritten = true;
+  // A file too deep shows only its header and the recursion error: it is not read.
+  if (depth > MaxRouteDepth) {
+    RouteFile(depth, {}, path, from);
     return;
   }
-  RouteFile(depth, content, path, from);
+  // A file is read only as far as the bytes left to read allow: one that does not fit ends
+  // the routing unread.
+  const size_t cap = std::min(MaxDocumentSize, ReadLimit - BytesRead);
+  TFileBytes file;
+  try {
+    file = ReadFileBytes(path, cap);
+  } catch (const std::exception&) {  // no memory for it
+    file.Status = TReadStatus::TooLarge;
+  }
+  if (file.Status == TReadStatus::TooLarge && cap < MaxDocumentSize) {
+    if (WithOrigins) Origins.Lines.push_back(from);  // the error line's
+    Stop();
+    return;
+  }
+  if (file.Status == TReadStatus::Read) {
+    BytesRead += file.Bytes.size();
+    RouteFile(depth, file.Bytes, path, from);
+    return;
+  }
+  // An unreadable file shows its header and the error line that stands in for its content,
+  // both from the exec line; the reader's answer says it failed, so nothing of the error line
+  // is ever read as configuration.
+  const std::string error = file.Status == TReadStatus::Unreadable
+                                ? NotFoundMarker(path)
+                                : std::string(Const::MarkerFatal);
+  if (AddMarkLines(Header(path), depth, from) && AddMarkLines(error, depth, from))
+    ErrorWritten = true;
 }
 
 TRouting BuildRoutingReport(std::string_view text, std::string_view fileName,
-                            std::string_view doomDir, size_t limit, bool withOrigins) {
-  TRouteBuilder builder(std::string(doomDir), limit, withOrigins);
+                            std::string_view doomDir, size_t limit, bool withOrigins,
+                            size_t readLimit) {
+  TRouteBuilder builder(std::string(doomDir), limit, withOrigins, readLimit);
   builder.RouteFile(1, text, fileName);
   TRouting routing{builder.TakeOutput(), builder.ErrorWritten, builder.TakeOrigins()};
   return routing;

@@ -36,12 +36,17 @@ struct TRouteOrigins {
   std::string Prefix(size_t line) const;
 };
 
+// The bytes of included files that one routing reads, each read counted: empty lines cost work
+// but add no output, so the output's bound alone would let a file executing itself run for
+// minutes. Past this the routing ends with "[ERROR: Routing too large!]" as well.
+inline constexpr size_t MaxRoutingRead = size_t{256} << 20;
+
 class TRouteBuilder {
  public:
   // Relative exec paths are resolved against doomDir, which ends with its separator.
   explicit TRouteBuilder(std::string doomDir, size_t limit = MaxRoutingSize,
-                         bool withOrigins = false)
-      : DoomDir(std::move(doomDir)), Limit(limit), WithOrigins(withOrigins) {}
+                         bool withOrigins = false, size_t readLimit = MaxRoutingRead)
+      : DoomDir(std::move(doomDir)), Limit(limit), WithOrigins(withOrigins), ReadLimit(readLimit) {}
 
   // Appends the block of one file at a depth: its header, then its lines. Each "exec" command
   // (in any letter case, also after ";" and before a trailing comment) is replaced by the block
@@ -57,18 +62,21 @@ class TRouteBuilder {
   TRouteOrigins TakeOrigins() { return std::move(Origins); }
 
   bool ErrorWritten = false;  // an error line (not found, file error, recursion, size) was added
-  bool Stopped = false;       // the size limit was reached; nothing more is added
+  bool Stopped = false;       // a limit was reached; nothing more is added
 
  private:
   bool AddMarkLines(std::string_view mark, int depth, TLineOrigin origin);
   void RouteLines(int depth, std::string_view text, uint32_t file);
   void RouteInclude(int depth, std::string_view argument, TLineOrigin from);
+  void Stop();
   void Append(std::string_view lineEnd, size_t indent, std::string_view line);
 
   std::string DoomDir;
   size_t Limit;
   bool WithOrigins;
   TRouteOrigins Origins;
+  size_t ReadLimit;
+  size_t BytesRead = 0;
   // The output grows in chunks and is joined once at the end: no copying while it grows,
   // and at most twice its size in memory.
   std::vector<std::string> Chunks;
@@ -89,7 +97,7 @@ struct TRouting {
 };
 TRouting BuildRoutingReport(std::string_view text, std::string_view fileName,
                             std::string_view doomDir, size_t limit = MaxRoutingSize,
-                            bool withOrigins = false);
+                            bool withOrigins = false, size_t readLimit = MaxRoutingRead);
 
 // The effective configuration of a routing: DeleteComments, then DeleteDoubles. Its origins,
 // when it has them, follow the lines that stay.

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/text/UCustomString.h"
+#include "core/text/UTxtFile.h"
 #include "support/JoinCrLf.h"
 #include "support/TempDir.h"
 
@@ -299,6 +302,61 @@ TEST_F(RouteTest, BuildRouting_includeBomb_endsAt64MiBWithSizeError) {
   EXPECT_LE(routing.Text.size() - tail.size(), MaxRoutingSize);
   EXPECT_GT(routing.Text.size(), MaxRoutingSize - 4100);
   EXPECT_TRUE(routing.ErrorWritten);
+}
+
+TEST_F(RouteTest, BuildRouting_emptyLinesThatExecThemselves_endAtTheReadBound) {
+  // Empty lines add no output, so only the bytes read can bound this: 2^16 reads of 64 KiB
+  // without it. (At the default bound of 256 MiB it ends after about 4096 reads.)
+  Doom.Write("self.cfg", "exec self.cfg\nexec self.cfg\n" + std::string(65536, '\n'));
+  const size_t fileSize = 65536 + 28;
+  const TRouting routing =
+      BuildRoutingReport("exec self.cfg", "?", Doom.Dir(), MaxRoutingSize, false, 64 * fileSize);
+  const std::string tail = "\r\n[ERROR: Routing too large!]";
+  ASSERT_GT(routing.Text.size(), tail.size());
+  EXPECT_EQ(routing.Text.substr(routing.Text.size() - tail.size()), tail);
+  EXPECT_TRUE(routing.ErrorWritten);
+  // 64 reads fit; the files too deep to be read show their headers and recursion errors.
+  const std::vector<std::string_view> lines = SplitLines(UniformLineEnds(routing.Text));
+  const auto deep = std::count(lines.begin(), lines.end(),
+                               std::string(32, ' ') + "[ERROR: Too many recursions!]");
+  EXPECT_EQ(lines.size() - 2 - 2 * static_cast<size_t>(deep), 64u);
+
+  // Under a bound, every read counts; reading exactly up to it changes nothing.
+  Doom.Write("ab.cfg", "exec b.cfg\r\nexec b.cfg");
+  Doom.Write("b.cfg", "x\r\n");  // 3 bytes, read twice, after the 22 bytes of ab.cfg
+  const std::string full = BuildRouting("exec ab.cfg", "?", Doom.Dir());
+  EXPECT_EQ(BuildRoutingReport("exec ab.cfg", "?", Doom.Dir(), MaxRoutingSize, false, 28).Text,
+            full);
+  const TRouting cut =
+      BuildRoutingReport("exec ab.cfg", "?", Doom.Dir(), MaxRoutingSize, false, 27);
+  EXPECT_EQ(cut.Text, JoinCrLf({"[?]", "  [" + D("ab.cfg") + "]", "    [" + D("b.cfg") + "]",
+                                "    x", "[ERROR: Routing too large!]"}));
+  EXPECT_TRUE(cut.ErrorWritten);
+  // With origins, the error line has one too: that of the exec line that met the bound.
+  const TRouting noted =
+      BuildRoutingReport("exec ab.cfg", "?", Doom.Dir(), MaxRoutingSize, true, 27);
+  EXPECT_EQ(noted.Text, cut.Text);
+  ASSERT_EQ(noted.Origins.Lines.size(), 5u);
+  EXPECT_EQ(noted.Origins.Prefix(4), D("ab.cfg") + ":2:");
+}
+
+TEST_F(RouteTest, BuildRouting_unreadableFile_givesItsHeaderAndOneErrorLineWhateverItsName) {
+  // A DOOM folder whose name holds line breaks and exec words: the header and the error line
+  // name the path (its pieces on lines of their own), and nothing in them is followed.
+  const std::string doomDir = "/nonexistent\nexec y\n";
+  const TRouting routing = BuildRoutingReport("exec x.cfg\r\nexec x.cfg", "?", doomDir);
+  const std::string block =
+      JoinCrLf({"  [/nonexistent", "  exec y", "  x.cfg]",
+                "  [ERROR: File not found! - /nonexistent", "  exec y", "  x.cfg]"});
+  EXPECT_EQ(routing.Text, "[?]\r\n" + block + "\r\n" + block);
+  EXPECT_TRUE(routing.ErrorWritten);
+
+  // A file over the size a document may have is a file error, never read whole.
+  const std::string big = D("big.cfg");
+  std::filesystem::resize_file(Doom.Write("big.cfg", ""), MaxDocumentSize + 1);
+  EXPECT_EQ(BuildRouting("exec big.cfg", "?", Doom.Dir()),
+            "[?]\r\n  [" + big + "]\r\n  [ERROR: Fatal error while a file operation!]");
+  EXPECT_EQ(ReadWholeFile(big), "[ERROR: Fatal error while a file operation!]");
 }
 
 }  // namespace
