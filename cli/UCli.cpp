@@ -62,6 +62,11 @@ void WriteLines(std::ostream& out, std::string_view text, const TRouteOrigins* o
   out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
 }
 
+// A DOOM directory with a line break would put that break into every path and error line.
+bool UsableDoomDir(std::string_view dir) {
+  return !dir.empty() && dir.find_first_of("\r\n") == std::string_view::npos;
+}
+
 // A call on a configuration: FILE [--doomdir DIR] [--origin], options before or after FILE;
 // its bytes with uniform line ends and the DOOM directory they are routed against.
 struct TFileCall {
@@ -89,11 +94,11 @@ std::optional<TFileCall> ReadFileCall(const std::vector<std::string>& args, bool
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && arg == "--doomdir") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return usage();
+      if (i + 1 >= args.size() || !UsableDoomDir(args[i + 1])) return usage();
       doomDir = args[++i];
     } else if (!optionsEnded && arg.rfind("--doomdir=", 0) == 0) {
       doomDir = arg.substr(10);
-      if (doomDir->empty()) return usage();
+      if (!UsableDoomDir(*doomDir)) return usage();
     } else if (!optionsEnded && takesOrigin && arg == "--origin") {
       withOrigins = true;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
@@ -106,13 +111,14 @@ std::optional<TFileCall> ReadFileCall(const std::vector<std::string>& args, bool
   }
   if (!file) return usage();
 
-  const std::optional<std::string> bytes = ReadRegularFile(*file);
-  if (!bytes) {
-    err << Const::MsgFileNotFound << *file << '\n';
+  const TFileBytes bytes = ReadFileBytes(*file, MaxDocumentSize);
+  if (bytes.Status != TReadStatus::Read) {
+    err << (bytes.Status == TReadStatus::TooLarge ? Const::MsgFileTooLarge : Const::MsgFileNotFound)
+        << *file << '\n';
     return std::nullopt;
   }
   status = ExitOk;
-  return TFileCall{*file, UniformLineEnds(*bytes), DoomDirFor(doomDir, *file), withOrigins};
+  return TFileCall{*file, UniformLineEnds(bytes.Bytes), DoomDirFor(doomDir, *file), withOrigins};
 }
 
 // route / effective FILE [--doomdir DIR] [--origin].

@@ -55,6 +55,7 @@ inline constexpr std::string_view MenuVisualization = "Show &Visualization";
 
 // Documents.
 inline constexpr std::string_view MsgFileNotFound = "ERROR: File not found! - ";
+inline constexpr std::string_view MsgFileTooLarge = "ERROR: File too large! - ";
 inline constexpr std::string_view MsgCouldNotSave = "Could not save File!\r";
 inline constexpr std::string_view MsgAskSave = "Wanna save before doing this?";
 inline constexpr std::string_view TitleOpenCfg = "Select ZDaemon Server Configuration";
@@ -71,6 +72,8 @@ inline constexpr std::string_view MsgAskSaveUtf8 =
     "\rThe text holds characters that the file's encoding, Latin-1, cannot hold.\r"
     "Save the file as UTF-8?";
 inline constexpr std::string_view MsgReadOnlyFile = "\rThe file is read-only. Choose another name.";
+inline constexpr std::string_view MsgLineBreakInName =
+    "\rThe name holds a line break. Choose another name.";
 inline constexpr std::string_view MsgNoSuchFolder =
     "\rThe folder does not exist. Choose another name.";
 inline constexpr std::string_view TitleExportRouting = "Export Routing as...";

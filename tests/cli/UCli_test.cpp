@@ -12,6 +12,7 @@
 #include "core/settings/UIni.h"
 #include "core/text/UConst.h"
 #include "core/text/UNativeName.h"
+#include "core/text/UTxtFile.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -289,6 +290,38 @@ TEST_F(CliTest, Flags_printNumberCheckedLabelsAndBitsAboveTheTable) {
     EXPECT_EQ(run.Status, c.status) << c.args.size() << " args, " << c.args[0];
     EXPECT_EQ(run.Out, c.out) << c.args[0];
     EXPECT_EQ(run.Err.empty(), c.status == 0);
+  }
+}
+
+TEST_F(CliTest, AFileLargerThanADocumentIsRefusedUnread) {
+  // Sparse files: the program must refuse them by their size, not run out of memory reading.
+  std::vector<uintmax_t> sizes = {uintmax_t{MaxDocumentSize} + 1};
+#ifndef _WIN32
+  sizes.push_back(uintmax_t{100} << 30);  // NTFS would give this one its clusters
+#endif
+  for (const uintmax_t size : sizes) {
+    const std::string big = Doom.Write("big.cfg", "");
+    std::error_code ec;
+    std::filesystem::resize_file(big, size, ec);
+    if (ec) continue;  // a file system without files this large
+    const TRun run = RunProcess({"route", big});
+    EXPECT_EQ(run.Status, 2) << size;
+    EXPECT_EQ(run.Out, "") << size;
+    EXPECT_EQ(run.Err, "ERROR: File too large! - " + big + "\n") << size;
+  }
+}
+
+TEST_F(CliTest, ADoomDirWithALineBreakIsAUsageError) {
+  Doom.Write("x.cfg", "exec y.cfg");
+  for (const std::string dir : {"/nonexistent\nexec y\n", "/a\rb/", "\n"}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"route", Doom.Path("x.cfg"), "--doomdir", dir},
+          std::vector<std::string>{"effective", "--doomdir=" + dir, Doom.Path("x.cfg")}}) {
+      const TRun run = Run(args);
+      EXPECT_EQ(run.Status, 2);
+      EXPECT_EQ(run.Out, "");
+      EXPECT_EQ(run.Err, Const::CliUsage);
+    }
   }
 }
 
