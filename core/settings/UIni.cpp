@@ -33,6 +33,16 @@ bool WriteList(std::string_view key, const ClassStrList& list) {
   return true;
 }
 
+bool Storable(std::string_view value) {
+  return value.find_first_of("\r\n") == std::string_view::npos;
+}
+
+bool ListStorable(const ClassStrList& list) {
+  for (int32_t i = 1; i <= list.Count(); ++i)
+    if (!Storable(list.Get(i))) return false;
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -72,7 +82,7 @@ void ClassIni::SetFolder(std::string folder) {
 }
 
 void ClassIni::ReadSettingsFile() {
-  if (OpenRead(IniSlot, IniFile())) {
+  if (OpenRead(IniSlot, IniFile(), MaxSettingsSize)) {
     std::string line;
     while (ReadLine(IniSlot, line)) {
       const std::string key = UpperAZ(CommandView(line));
@@ -105,7 +115,12 @@ bool ClassIni::Save() {
     std::error_code ec;
     std::filesystem::create_directories(NativePath(file).parent_path(), ec);
   }
-  bool ok = OpenWrite(IniSlot, file) && WriteLine(IniSlot, SettingLine("doomdir", DoomDir)) &&
+  // A line break in a value would end its line early, and the rest would be read back as
+  // settings of its own.
+  const bool storable = Storable(DoomDir) && Storable(ServExe) && Storable(CfgPath) &&
+                        ListStorable(AddArgs) && ListStorable(AddPwads);
+  bool ok = storable && OpenWrite(IniSlot, file) &&
+            WriteLine(IniSlot, SettingLine("doomdir", DoomDir)) &&
             WriteLine(IniSlot, SettingLine("servexe", ServExe)) &&
             (CfgPath == Unset || WriteLine(IniSlot, SettingLine("cfgpath", CfgPath))) &&
             WriteList("addarg", AddArgs) && WriteList("addpwad", AddPwads) && CloseSlot(IniSlot);

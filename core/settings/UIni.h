@@ -2,6 +2,7 @@
 // user's configuration folder.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,12 +19,14 @@ class ClassIni {
   // Reads the settings file (ReadSettingsFile), then answers Validate.
   TValidation Load();
   // Rewrites the whole settings file from memory; false (after a message) when it failed,
-  // in which case the old file is left as it was.
+  // in which case the old file is left as it was. A value holding a CR or LF cannot be stored
+  // (the file has one setting a line) and fails the save the same way.
   bool Save();
   // Usable without a word. Otherwise asks the user whether to correct the settings or give up.
   TValidation Validate();
 
-  // Load without the check: adds what the file says to the fields, shows nothing.
+  // Load without the check: adds what the file says to the fields, shows nothing. A file larger
+  // than MaxSettingsSize counts as unreadable.
   void ReadSettingsFile();
   // True when DoomDir and ServExe are set and name an existing file, joined directly.
   bool IsUsable() const;
@@ -57,6 +60,9 @@ extern ClassIni GlobalIni;
 // configuration folder, which Save creates when missing. Without a user folder the executable's
 // folder is all there is.
 std::string SettingsFolderFor(const std::string& appDir, const std::string& userDir);
+
+// No settings file of the program comes near this; a larger one is no settings file.
+inline constexpr size_t MaxSettingsSize = size_t{1} << 20;
 
 // The unset value of a path setting or of a file name.
 inline constexpr const char* Unset = "?";

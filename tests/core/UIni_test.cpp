@@ -2,6 +2,7 @@
 #include "core/settings/UIni.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -209,6 +210,78 @@ TEST_F(UIniTest, SaveFailsInAFolderThatCannotTakeAFileAndOnAFullDevice) {
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
   EXPECT_EQ(User.Texts(),
             (std::vector<std::string>{"Could not write vsl.ini!", "Could not write vsl.ini!"}));
+}
+
+TEST_F(UIniTest, SavingOntoAFifoWithoutAReaderFailsAtOnce) {
+  ASSERT_EQ(mkfifo(Dir.Path("fifo").c_str(), 0600), 0);
+  fs::create_symlink(Dir.Path("fifo"), Dir.Path("vsl.ini"));
+  ClassIni direct;
+  direct.SetFolder(Dir.Dir() + "direct/");
+  fs::create_directory(Dir.Path("direct"));
+  ASSERT_EQ(mkfifo(Dir.Path("direct/vsl.ini").c_str(), 0600), 0);
+  EXPECT_FALSE(Ini.Save());
+  EXPECT_FALSE(direct.Save());
+  EXPECT_EQ(User.Texts(),
+            (std::vector<std::string>{"Could not write vsl.ini!", "Could not write vsl.ini!"}));
+  EXPECT_TRUE(fs::is_fifo(Dir.Path("direct/vsl.ini")));
+}
+
+TEST_F(UIniTest, ASettingsFileOverOneMebibyteCountsAsUnreadable) {
+  const std::string head = "doomdir \"C:\\ZD\\\"\r\n";
+  WriteIni(head + std::string(MaxSettingsSize - head.size(), ' '));
+  Ini.ReadSettingsFile();
+  EXPECT_EQ(Ini.DoomDir, "C:\\ZD\\");
+
+  ClassIni larger;
+  larger.SetFolder(Dir.Dir());
+  WriteIni(head + std::string(MaxSettingsSize - head.size() + 1, ' '));
+  larger.ReadSettingsFile();
+  EXPECT_EQ(larger.DoomDir, "?");
+
+  // A file that reports no size and gives gigabytes.
+  if (fs::is_regular_file("/proc/self/pagemap")) {
+    fs::remove(Dir.Path("vsl.ini"));
+    fs::create_symlink("/proc/self/pagemap", Dir.Path("vsl.ini"));
+    ClassIni endless;
+    endless.SetFolder(Dir.Dir());
+    endless.ReadSettingsFile();
+    EXPECT_EQ(endless.DoomDir, "?");
+  }
+  EXPECT_TRUE(User.Shown.empty());
+}
+
+TEST_F(UIniTest, AValueWithALineBreakIsNotSavedAndTheOldFileStays) {
+  WriteIni("doomdir \"old\"\r\n");
+  const auto withBreak = [](ClassIni& ini, int field, const std::string& value) {
+    switch (field) {
+      case 0:
+        ini.DoomDir = value;
+        break;
+      case 1:
+        ini.ServExe = value;
+        break;
+      case 2:
+        ini.CfgPath = value;
+        break;
+      case 3:
+        ini.AddArgs.Add(value);
+        break;
+      default:
+        ini.AddPwads.Add(value);
+        break;
+    }
+  };
+  for (int field = 0; field < 5; ++field) {
+    for (const std::string value : {"/x\naddarg \"+injected 1\"\n/", "C:\\a\rb\\", "\n"}) {
+      ClassIni ini;
+      ini.SetFolder(Dir.Dir());
+      withBreak(ini, field, value);
+      EXPECT_FALSE(ini.Save()) << field;
+      EXPECT_EQ(SavedIni(), "doomdir \"old\"\r\n") << field;
+    }
+  }
+  EXPECT_EQ(User.Texts(), std::vector<std::string>(15, "Could not write vsl.ini!"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Root), fs::directory_iterator()), 1);
 }
 
 // Where "vsl.ini" lives, decided on real folders as an ordinary user meets them.
