@@ -27,13 +27,21 @@
 
 namespace {
 
-// Refuses a read-only file as the target of a save before the replace question is asked.
+// Refuses a read-only file as the target of a save before the replace question is asked, and
+// any name with a line break: the settings keep folders one a line and could not store it.
 class TFileDialog : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
 
  protected:
   void accept() override {
+    if (!selectedFiles().isEmpty()) {
+      const std::string chosen = PathFromQt(selectedFiles().constFirst());
+      if (chosen.find_first_of("\r\n") != std::string::npos) {
+        User().ShowMessage(chosen + std::string(Const::MsgLineBreakInName));
+        return;
+      }
+    }
     if (acceptMode() == QFileDialog::AcceptSave && !selectedFiles().isEmpty()) {
       const QFileInfo target(selectedFiles().constFirst());
       if (target.isFile() && !MayWriteFile(PathFromQt(target.filePath()))) {

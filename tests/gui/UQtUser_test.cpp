@@ -207,6 +207,29 @@ TEST_F(QtUserTest, FileDialogs_titleFilterFolderAndProposedName) {
                                      "\rThe folder does not exist. Choose another name."});
 }
 
+TEST_F(QtUserTest, FileDialogs_refuseANameWithALineBreak) {
+  TTempDir dir;
+  const std::string folder = dir.Path("a\nexec y");
+  std::filesystem::create_directories(folder);
+  dir.Write("a\nexec y/x.cfg", "x");
+  TFakeUser told;
+  for (const TFileDialogRequest::Kind kind :
+       {TFileDialogRequest::Kind::Open, TFileDialogRequest::Kind::Save}) {
+    OnModal([&](QWidget& w) {
+      auto& dialog = dynamic_cast<QFileDialog&>(w);
+      dialog.findChild<QLineEdit*>("fileNameEdit")->setText(Qs(folder + "/x.cfg"));
+      static_cast<QDialog&>(dialog).accept();
+      EXPECT_TRUE(dialog.isVisible());
+      static_cast<QDialog&>(dialog).reject();
+    });
+    const TFileDialogRequest request{kind, "t", "DOOM Server Configurations (*.cfg)|*.cfg",
+                                     dir.Dir(), ""};
+    EXPECT_EQ(Qt.PromptForFileName(request), std::nullopt);
+  }
+  const std::string refused = folder + "/x.cfg\rThe name holds a line break. Choose another name.";
+  EXPECT_EQ(told.Texts(), (std::vector<std::string>{refused, refused}));
+}
+
 TEST(QtUser, NameFilters_showPatternOnce) {
   EXPECT_EQ(NameFilters("DOOM Server Configurations (*.cfg)|*.cfg"),
             QStringList{"DOOM Server Configurations (*.cfg)"});
