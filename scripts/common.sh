@@ -10,6 +10,9 @@ VOSTREL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libjpeg-dev
 VOSTREL_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest
   clang-format)
 
+# What scripts/fuzz needs on top: clang with libFuzzer and the sanitizer runtimes.
+VOSTREL_FUZZ_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev)
+
 # Installs the missing packages when running as root; otherwise names the one command to run.
 ensure_packages() {
   local missing=() pkg
