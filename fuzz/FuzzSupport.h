@@ -1,21 +1,18 @@
 // What every fuzz target shares: the entry point, the check that ends a run on a broken
-// invariant, the input cut into pieces, a temporary folder and a silent user.
+// invariant, the input cut into pieces, a scratch folder and a silent user.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/text/UUser.h"
+#include "support/TempDir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -43,44 +40,13 @@ inline std::vector<std::string> Pieces(std::string_view input, size_t maxPieces)
   return pieces;
 }
 
-// One folder for the whole run, removed when the process ends: VOSTREL_FUZZ_DIR when set (the
+// The scratch folder of a target, removed when the process ends: VOSTREL_FUZZ_DIR when set (the
 // short fuzz run of CI names one, so that every run sees the same paths), else a new one.
-class TFuzzDir {
- public:
-  TFuzzDir() {
-    if (const char* given = std::getenv("VOSTREL_FUZZ_DIR"); given && *given) {
-      Root = given;
-    } else {
-      std::random_device rd;
-      Root = std::filesystem::temp_directory_path() /
-             ("vostrel-fuzz-" + std::to_string(rd()) + std::to_string(rd()));
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(Root, ec);
-    std::filesystem::create_directories(Root);
-  }
-  ~TFuzzDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(Root, ec);
-  }
-  TFuzzDir(const TFuzzDir&) = delete;
-  TFuzzDir& operator=(const TFuzzDir&) = delete;
-
-  std::string Dir() const { return Root.string() + "/"; }
-  std::string Path(std::string_view name) const { return Dir() + std::string(name); }
-  std::string Write(std::string_view name, std::string_view bytes) const {
-    const std::string path = Path(name);
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  std::filesystem::path Root;
-};
+inline TTempDir MakeFuzzDir() {
+  if (const char* given = std::getenv("VOSTREL_FUZZ_DIR"); given && *given)
+    return TTempDir(std::filesystem::path(given));
+  return TTempDir();
+}
 
 // Shows nothing; counts the messages so that a target can tell whether one was shown.
 class TSilentUser : public TUser {

@@ -19,8 +19,8 @@ struct TCall {
   std::string Err;
 };
 
-const TFuzzDir& Folder() {
-  static const TFuzzDir dir;
+const TTempDir& Folder() {
+  static const TTempDir dir = MakeFuzzDir();
   return dir;
 }
 

@@ -17,8 +17,8 @@ namespace {
 constexpr size_t OutputLimit = size_t{64} << 10;
 constexpr size_t ReadLimit = size_t{16} << 10;
 
-const TFuzzDir& Doom() {
-  static const TFuzzDir dir;
+const TTempDir& Doom() {
+  static const TTempDir dir = MakeFuzzDir();
   return dir;
 }
 

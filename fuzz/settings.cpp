@@ -8,8 +8,8 @@
 
 namespace {
 
-const TFuzzDir& Folder() {
-  static const TFuzzDir dir;
+const TTempDir& Folder() {
+  static const TTempDir dir = MakeFuzzDir();
   return dir;
 }
 
@@ -39,16 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Folder().Write("vsl.ini", InputOf(data, size));
   ClassIni read = ReadIni();
   FuzzCheck(read.Save(), "what was read can be saved");
-  const std::string saved = TFuzzDir::Read(Folder().Path("vsl.ini"));
+  const std::string saved = TTempDir::Read(Folder().Path("vsl.ini"));
   ClassIni again = ReadIni();
   FuzzCheck(SameSettings(read, again), "a saved settings file reads back the same");
   FuzzCheck(again.Save(), "the settings read back can be saved");
-  FuzzCheck(TFuzzDir::Read(Folder().Path("vsl.ini")) == saved, "saving again gives the same file");
+  FuzzCheck(TTempDir::Read(Folder().Path("vsl.ini")) == saved, "saving again gives the same file");
 
   // A value with a line break is refused, and the file stays as it was.
   again.DoomDir += '\n';
   FuzzCheck(!again.Save(), "a line break cannot be stored");
-  FuzzCheck(TFuzzDir::Read(Folder().Path("vsl.ini")) == saved, "a refused save keeps the file");
+  FuzzCheck(TTempDir::Read(Folder().Path("vsl.ini")) == saved, "a refused save keeps the file");
   FuzzCheck(user.Messages == 1, "only the refused save told the user");
   SetUser(previous);
   return 0;

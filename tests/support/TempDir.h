@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/text/UNativeName.h"
 
@@ -15,6 +16,12 @@ class TTempDir {
     std::random_device rd;
     Root = std::filesystem::temp_directory_path() /
            ("vostrel-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(Root);
+  }
+  // A folder of the caller's choice, emptied first, for runs that must see the same paths.
+  explicit TTempDir(std::filesystem::path root) : Root(std::move(root)) {
+    std::error_code ec;
+    std::filesystem::remove_all(Root, ec);
     std::filesystem::create_directories(Root);
   }
   ~TTempDir() {
