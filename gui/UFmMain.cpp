@@ -302,14 +302,16 @@ void TFmMain::SetRouteHeight(int height) {
 
 void TFmMain::LoadFile(const std::string& path) {
   FileName = path;
-  const std::optional<std::string> bytes = ReadRegularFile(path, MaxDocumentSize);
-  if (!bytes) {
+  const TFileBytes bytes = ReadFileBytes(path, MaxDocumentSize);
+  if (bytes.Status != TReadStatus::Read) {
     FileName = Unset;
     OnDisk = {};
-    User().ShowMessage(std::string(Const::MsgFileNotFound) + path);
+    User().ShowMessage(std::string(bytes.Status == TReadStatus::TooLarge ? Const::MsgFileTooLarge
+                                                                         : Const::MsgFileNotFound) +
+                       path);
   } else {
-    OnDisk = VersionOf(path, *bytes);
-    const std::string text = UniformLineEnds(*bytes);
+    OnDisk = VersionOf(path, bytes.Bytes);
+    const std::string text = UniformLineEnds(bytes.Bytes);
     const TTextEncoding encoding = EncodingOf(text);
     const QString shown = ToPane(text, encoding);
     Encoding = encoding;

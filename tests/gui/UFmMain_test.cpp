@@ -592,8 +592,10 @@ TEST_F(FmMainTest, LoadFile_readsOnlyRegularFilesOfSensibleSize) {
     Fake.Shown.clear();
     Fake.Files = {path};
     Trigger("MMOpen");
-    EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{"Select ZDaemon Server Configuration",
-                                                      "ERROR: File not found! - " + path}));
+    const std::string error =
+        path == huge ? "ERROR: File too large! - " : "ERROR: File not found! - ";
+    EXPECT_EQ(Fake.Texts(),
+              (std::vector<std::string>{"Select ZDaemon Server Configuration", error + path}));
     EXPECT_EQ(Main->DocumentName(), "?") << path;
     EXPECT_EQ(Main->EditorText(), "keep") << path;
     EXPECT_FALSE(Main->IsModified()) << path;
