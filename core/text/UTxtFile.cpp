@@ -581,8 +581,9 @@ TFileBytes ReadFileBytes(std::string_view name, size_t maxBytes) {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return result;
   if (static_cast<uintmax_t>(st.st_size) > maxBytes) return tooLarge();
   // One byte more than the size shows whether the file grew; a file reporting no size is read
-  // in growing steps up to the cap.
-  content.resize(std::min(static_cast<size_t>(st.st_size), maxBytes) + 1);
+  // in growing steps up to one byte past the cap.
+  const size_t room = maxBytes < std::numeric_limits<size_t>::max() ? maxBytes + 1 : maxBytes;
+  content.resize(std::min(static_cast<size_t>(st.st_size) + 1, room));
   size_t total = 0;
   for (;;) {
     const size_t wanted = content.size() - total;
@@ -596,7 +597,7 @@ TFileBytes ReadFileBytes(std::string_view name, size_t maxBytes) {
     if (total > maxBytes) return tooLarge();
     // A regular file gives less than asked only at its end.
     if (n == 0 || static_cast<size_t>(n) < wanted) break;
-    content.resize(std::min(content.size() * 2, maxBytes + 1));
+    content.resize(content.size() > room / 2 ? room : content.size() * 2);
   }
   content.resize(total);
 #else

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -407,6 +408,44 @@ TEST(UTxtFile, ReadWholeFileGivesBytesUnchangedOrAMarker) {
 #endif
   for (const std::string& name : names)
     EXPECT_EQ(ReadWholeFile(name), "[ERROR: File not found! - " + name + "]");
+}
+
+TEST(UTxtFile, ReadFileBytesTellsTooLargeFromUnreadable) {
+  TTempDir dir;
+  const std::string ten = dir.Write("ten.cfg", "0123456789");
+  struct TCase {
+    std::string Name;
+    size_t Cap;
+    TReadStatus Status;
+  };
+  std::vector<TCase> cases = {
+      {ten, 10, TReadStatus::Read},
+      {ten, 9, TReadStatus::TooLarge},
+      {ten, std::numeric_limits<size_t>::max(), TReadStatus::Read},
+      {dir.Path("missing.cfg"), 10, TReadStatus::Unreadable},
+      {dir.Dir(), 10, TReadStatus::Unreadable},
+  };
+#ifndef _WIN32
+  cases.insert(cases.end(),
+               {
+                   {"/dev/zero", 10, TReadStatus::Unreadable},
+                   // Files that report no size are measured by reading them.
+                   {"/proc/self/status", 10, TReadStatus::TooLarge},
+                   {"/proc/self/status", std::numeric_limits<size_t>::max(), TReadStatus::Read},
+                   {"/proc/self/status", MaxDocumentSize, TReadStatus::Read},
+               });
+#endif
+  for (const auto& c : cases) {
+    const TFileBytes file = ReadFileBytes(c.Name, c.Cap);
+    EXPECT_EQ(file.Status, c.Status) << c.Name << " " << c.Cap;
+    if (c.Status != TReadStatus::Read) {
+      EXPECT_EQ(file.Bytes, "") << c.Name;
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(ten, 10).Bytes, "0123456789");
+#ifndef _WIN32
+  EXPECT_NE(ReadRegularFile("/proc/self/status").value_or("").find("Name:"), std::string::npos);
+#endif
 }
 
 #ifndef _WIN32
