@@ -514,7 +514,7 @@ void TFmMain::OpenFile() {
   const std::optional<std::string> chosen = User().PromptForFileName(request);
   if (!chosen) return;
   LoadFile(*chosen);
-  GlobalIni.CfgPath = FileName == Unset ? std::string() : FolderPart(FileName);
+  RememberCfgFolder(FileName == Unset ? std::string() : FolderPart(FileName));
   if (FileName != Unset) RememberRecent(FileName);
   if (!GlobalIni.Save()) EditPreferences();
 }
@@ -529,7 +529,7 @@ bool TFmMain::OpenPath(const std::string& path) {
     return false;
   }
   RememberRecent(FileName);
-  GlobalIni.CfgPath = FolderPart(FileName);
+  RememberCfgFolder(FolderPart(FileName));
   if (!GlobalIni.Save()) EditPreferences();
   return !Closing;
 }
@@ -552,6 +552,12 @@ bool TFmMain::FileDrag(QEvent* event) {
     QMetaObject::invokeMethod(
         this, [this, file = *dragged.Cfg] { OpenPath(file); }, Qt::QueuedConnection);
   return true;
+}
+
+// A folder whose name holds a line break cannot be stored in the settings: the one remembered
+// before stays, and the settings can still be saved.
+void TFmMain::RememberCfgFolder(const std::string& folder) {
+  if (!HoldsLineBreak(folder)) GlobalIni.CfgPath = folder;
 }
 
 bool TFmMain::SaveFile() {
@@ -580,7 +586,7 @@ bool TFmMain::SaveFileAs() {
   FileName = *chosen;
   OnDisk = {};  // the dialog has asked about replacing the chosen file
   UpdateCaption();
-  GlobalIni.CfgPath = FolderPart(FileName);
+  RememberCfgFolder(FolderPart(FileName));
   if (!GlobalIni.Save()) EditPreferences();
   return SaveFile();
 }

@@ -123,6 +123,7 @@ class TFmMain : public QMainWindow {
   // through the unsaved-changes prompt.
   // True when the file is the document afterwards.
   bool OpenPath(const std::string& path);
+  void RememberCfgFolder(const std::string& folder);
   // Drags of a configuration file onto the window; true when the event was one of them.
   bool FileDrag(QEvent* event);
   void ExportRouting();

@@ -33,13 +33,9 @@ bool WriteList(std::string_view key, const ClassStrList& list) {
   return true;
 }
 
-bool Storable(std::string_view value) {
-  return value.find_first_of("\r\n") == std::string_view::npos;
-}
-
 bool ListStorable(const ClassStrList& list) {
   for (int32_t i = 1; i <= list.Count(); ++i)
-    if (!Storable(list.Get(i))) return false;
+    if (HoldsLineBreak(list.Get(i))) return false;
   return true;
 }
 
@@ -117,8 +113,8 @@ bool ClassIni::Save() {
   }
   // A line break in a value would end its line early, and the rest would be read back as
   // settings of its own.
-  const bool storable = Storable(DoomDir) && Storable(ServExe) && Storable(CfgPath) &&
-                        ListStorable(AddArgs) && ListStorable(AddPwads);
+  const bool storable = !HoldsLineBreak(DoomDir) && !HoldsLineBreak(ServExe) &&
+                        !HoldsLineBreak(CfgPath) && ListStorable(AddArgs) && ListStorable(AddPwads);
   bool ok = storable && OpenWrite(IniSlot, file) &&
             WriteLine(IniSlot, SettingLine("doomdir", DoomDir)) &&
             WriteLine(IniSlot, SettingLine("servexe", ServExe)) &&
@@ -129,6 +125,10 @@ bool ClassIni::Save() {
     User().ShowMessage(Const::MsgCouldNotWriteIni);
   }
   return ok;
+}
+
+bool HoldsLineBreak(std::string_view value) {
+  return value.find_first_of("\r\n") != std::string_view::npos;
 }
 
 bool FitsSettingsFile(std::string_view value) {

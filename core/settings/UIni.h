@@ -47,6 +47,10 @@ class ClassIni {
   bool FolderSet = false;
 };
 
+// True when a value holds a CR or LF: the settings file has one setting a line and cannot
+// store it, so Save refuses it.
+bool HoldsLineBreak(std::string_view value);
+
 // True when a value comes back unchanged from the settings file: it holds no line break
 // (a line ends there) and no double quote (the value ends there).
 bool FitsSettingsFile(std::string_view value);

@@ -132,7 +132,10 @@ TEST_F(UIniTest, AValueFitsTheFileWhenItComesBackUnchanged) {
     ini.SetFolder(Dir.Dir());
     ini.AddArgs.Add(c.value);
     ini.AddArgs.Add("after");
-    ASSERT_TRUE(ini.Save());
+    // A line break is refused by the save itself.
+    const bool lineBreak = c.value.find_first_of("\r\n") != std::string::npos;
+    ASSERT_EQ(ini.Save(), !lineBreak) << c.value;
+    if (lineBreak) continue;
     ClassIni again;
     again.SetFolder(Dir.Dir());
     again.ReadSettingsFile();

@@ -1139,6 +1139,17 @@ TEST_F(FmMainTest, Drop_opensAConfigurationThroughThePrompt) {
   EXPECT_TRUE(WaitFor([&] { return Main->DocumentName() == other; }));
 }
 
+TEST_F(FmMainTest, Drop_fromAFolderWithALineBreak_keepsTheRememberedFolder) {
+  Start();
+  GlobalIni.CfgPath = Doom.Dir();
+  const std::string cfg = Doom.Write("a\nexec y/dropped.cfg", "d 1");
+  SendFileDrag(Editor()->viewport(), QEvent::Drop, {cfg});
+  ASSERT_TRUE(WaitFor([&] { return Main->DocumentName() == cfg; }));
+  EXPECT_EQ(Main->EditorText(), "d 1");
+  EXPECT_EQ(GlobalIni.CfgPath, Doom.Dir());
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{});  // the settings were saved
+}
+
 TEST_F(FmMainTest, RecentFiles_listTheLastEightOpenedOrSavedInTheirOwnFile) {
   const std::string start = Doom.Write("start.cfg", "s 1");
   Start(start);
