@@ -316,7 +316,8 @@ TEST_F(RouteTest, BuildRouting_emptyLinesThatExecThemselves_endAtTheReadBound) {
   EXPECT_EQ(routing.Text.substr(routing.Text.size() - tail.size()), tail);
   EXPECT_TRUE(routing.ErrorWritten);
   // 64 reads fit; the files too deep to be read show their headers and recursion errors.
-  const std::vector<std::string_view> lines = SplitLines(UniformLineEnds(routing.Text));
+  const std::string uniform = UniformLineEnds(routing.Text);  // the lines are views into it
+  const std::vector<std::string_view> lines = SplitLines(uniform);
   const auto deep = std::count(lines.begin(), lines.end(),
                                std::string(32, ' ') + "[ERROR: Too many recursions!]");
   EXPECT_EQ(lines.size() - 2 - 2 * static_cast<size_t>(deep), 64u);

@@ -513,10 +513,11 @@ TEST(UTxtFile, ASaveRemovesTheTemporariesThatKilledSavesLeft) {
   ASSERT_TRUE(WriteLine(0, "new"));
   ASSERT_TRUE(CloseSlot(0));
   EXPECT_EQ(TTempDir::Read(target), "new\r\n");
-  EXPECT_EQ(
-      FolderEntries(dir),
-      (std::vector<std::string>{"doom.cfg.vostrel-" + std::to_string(ended) + "-0.tmp", "vsl.ini",
-                                running, "vsl.ini.vostrel-" + std::to_string(ended) + "-2.tmp"}));
+  std::vector<std::string> kept = {"doom.cfg.vostrel-" + std::to_string(ended) + "-0.tmp",
+                                   "vsl.ini", running,
+                                   "vsl.ini.vostrel-" + std::to_string(ended) + "-2.tmp"};
+  std::sort(kept.begin(), kept.end());  // in name order, whatever the process ids
+  EXPECT_EQ(FolderEntries(dir), kept);
 
   // The editor's save does the same beside its file.
   const std::string cfg = dir.Path("doom.cfg");
