@@ -215,6 +215,7 @@ TEST_F(UIniTest, SaveFailsInAFolderThatCannotTakeAFileAndOnAFullDevice) {
             (std::vector<std::string>{"Could not write vsl.ini!", "Could not write vsl.ini!"}));
 }
 
+#ifndef _WIN32
 TEST_F(UIniTest, SavingOntoAFifoWithoutAReaderFailsAtOnce) {
   ASSERT_EQ(mkfifo(Dir.Path("fifo").c_str(), 0600), 0);
   fs::create_symlink(Dir.Path("fifo"), Dir.Path("vsl.ini"));
@@ -229,6 +230,8 @@ TEST_F(UIniTest, SavingOntoAFifoWithoutAReaderFailsAtOnce) {
   EXPECT_TRUE(fs::is_fifo(Dir.Path("direct/vsl.ini")));
 }
 
+#endif
+
 TEST_F(UIniTest, ASettingsFileOverOneMebibyteCountsAsUnreadable) {
   const std::string head = "doomdir \"C:\\ZD\\\"\r\n";
   WriteIni(head + std::string(MaxSettingsSize - head.size(), ' '));
@@ -241,6 +244,7 @@ TEST_F(UIniTest, ASettingsFileOverOneMebibyteCountsAsUnreadable) {
   larger.ReadSettingsFile();
   EXPECT_EQ(larger.DoomDir, "?");
 
+#ifndef _WIN32
   // A file that reports no size and gives gigabytes.
   if (fs::is_regular_file("/proc/self/pagemap")) {
     fs::remove(Dir.Path("vsl.ini"));
@@ -250,6 +254,7 @@ TEST_F(UIniTest, ASettingsFileOverOneMebibyteCountsAsUnreadable) {
     endless.ReadSettingsFile();
     EXPECT_EQ(endless.DoomDir, "?");
   }
+#endif
   EXPECT_TRUE(User.Shown.empty());
 }
 
