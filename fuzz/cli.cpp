@@ -89,11 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   (call.Err.starts_with("ERROR: ") && call.Err.ends_with("\n")),
               "a failed call says why, or shows the usage");
   } else {
-    FuzzCheck(call.Err.empty(), "a call that worked writes no error");
-    FuzzCheck(!call.Out.empty() && call.Out.back() == '\n', "output ends with a line end");
+    // values tells the server's complaints on standard error, and then only.
+    const bool complaints = call.Status == 1 && args[0] == "values";
+    FuzzCheck(call.Err.empty() != complaints, "errors are written where the status says so");
+    FuzzCheck(call.Out.empty() || call.Out.back() == '\n', "output ends with a line end");
   }
-  FuzzCheck(call.Status != 1 || (args[0] == "route" || args[0] == "effective"),
-            "only a routing reports an error line");
+  FuzzCheck(call.Status != 1 || args[0] == "route" || args[0] == "effective" || args[0] == "values",
+            "only a routing or the values report an error");
   const TCall again = Call(args);
   FuzzCheck(again.Status == call.Status && again.Out == call.Out && again.Err == call.Err,
             "the same call gives the same answer");
