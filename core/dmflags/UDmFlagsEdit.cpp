@@ -84,7 +84,10 @@ TFlagsLine MatchFlagsLine(const TDmFlagsState& state, std::string_view line) {
       found.Tail = line.substr(r.Value->ValueEnd);
     } else {
       found.Value.clear();
-      found.Head = std::string(line.substr(0, name->End)) + " ";
+      // A quoted name left open at the line's end is closed first: the value written after it
+      // would otherwise be read as part of the name.
+      const bool open = name->Quoted && name->End == name->ValueEnd;
+      found.Head = std::string(line.substr(0, name->End)) + (open ? "\" " : " ");
       found.Tail = line.substr(name->End);
     }
   }

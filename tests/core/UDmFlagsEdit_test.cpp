@@ -258,6 +258,7 @@ TEST(FlagsLineEditing, findsReplacesOrInsertsTheLineAtTheCaret) {
       {"tabs and semicolon", 1, "SET\tDMFlags\t0;", 1, "0", "", {2}, "SET\tDMFlags\t4;", 1},
       // A name without a value gets the value after it.
       {"no argument", 1, "dmflags", 1, "0", "", {}, "dmflags 0", 1},
+      {"open quoted name", 1, "\"dmflags", 1, "0", "", {}, "\"dmflags\" 0", 1},
       {"no argument, comment", 1, "dmflags // x", 1, "0", "", {1}, "dmflags 2 // x", 1},
       {"no argument, semicolon", 1, "dmflags;", 1, "0", "", {}, "dmflags 0;", 1},
       {"set without value", 1, "set dmflags", 1, "0", "", {}, "set dmflags 0", 1},
