@@ -1,6 +1,7 @@
 // The command-line tool's arguments: the input, cut at NUL bytes, is the argument list, where
 // "@ok", "@bad" and "@dir" stand for two configurations and the DOOM folder of a scratch
 // folder. Exit status and streams always agree, and "effective" is the routing's filters.
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TCall again = Call(args);
   FuzzCheck(again.Status == call.Status && again.Out == call.Out && again.Err == call.Err,
             "the same call gives the same answer");
-  if (args.size() > 1 && args[0] == "route" && call.Status != 2) {
+  // (With --origin every line carries its FILE:LINE: prefix, which the filters do not read.)
+  const bool prefixed = std::find(args.begin(), args.end(), "--origin") != args.end();
+  if (args.size() > 1 && args[0] == "route" && call.Status != 2 && !prefixed) {
     std::vector<std::string> effectiveArgs = args;
     effectiveArgs[0] = "effective";
     const TCall effective = Call(effectiveArgs);
