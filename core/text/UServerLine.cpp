@@ -2,6 +2,7 @@
 #include "core/text/UServerLine.h"
 
 #include <array>
+#include <cstring>
 #include <limits>
 
 #include "core/text/UServerFacts.h"
@@ -124,13 +125,34 @@ bool IsCommentLine(std::string_view line) {
 bool IsBlankLine(std::string_view line) { return SkipSpace(line, 0) == line.size(); }
 
 // Setting bit 5 folds exactly the letters E, X and C to e, x and c (no other byte becomes one).
-bool MayHoldExec(std::string_view line) {
-  for (size_t i = 0; i + 3 < line.size(); ++i)
-    if ((line[i] | 0x20) == 'e' && (line[i + 1] | 0x20) == 'x' && (line[i + 2] | 0x20) == 'e' &&
-        (line[i + 3] | 0x20) == 'c')
-      return true;
-  return false;
+// Eight places at a time are tested for the rarest of the letters: a byte of
+// (w | 0x20..) ^ 0x78.. is zero exactly where the eight bytes w hold an "x" or "X". The test
+// never misses a place and may flag one too many; the places it flags are checked one by one.
+size_t FindExecWord(std::string_view text, size_t from) {
+  const auto execAt = [&](size_t i) {
+    return (text[i] | 0x20) == 'e' && (text[i + 1] | 0x20) == 'x' && (text[i + 2] | 0x20) == 'e' &&
+           (text[i + 3] | 0x20) == 'c';
+  };
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  constexpr uint64_t Highs = 0x8080808080808080ull;
+  const auto holds = [&](size_t at, char letter) {
+    uint64_t x;
+    std::memcpy(&x, text.data() + at, 8);
+    const uint64_t v = (x | (Ones * 0x20)) ^ (Ones * static_cast<unsigned char>(letter));
+    return (v - Ones) & ~v & Highs;
+  };
+  size_t i = from;
+  for (; i + 11 <= text.size(); i += 8) {
+    if (holds(i + 1, 'x') == 0) continue;
+    for (size_t k = i; k < i + 8; ++k)
+      if (execAt(k)) return k;
+  }
+  for (; i + 3 < text.size(); ++i)
+    if (execAt(i)) return i;
+  return std::string_view::npos;
 }
+
+bool MayHoldExec(std::string_view line) { return FindExecWord(line, 0) != std::string_view::npos; }
 
 TCommandReading ReadCommand(const TServerLine& line, const TServerCommand& command) {
   const std::span<const TServerWord> words = line.Words(command);

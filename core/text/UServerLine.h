@@ -71,6 +71,9 @@ bool IsBlankLine(std::string_view line);
 // Whether the line may hold an "exec" command: the four letters appear in it in any case.
 // A quick test that spares reading lines that cannot.
 bool MayHoldExec(std::string_view line);
+// Where the four letters of "exec" (in any case) next appear in a text from a position; npos
+// when nowhere. Searching a whole text once this way spares testing each of its lines.
+size_t FindExecWord(std::string_view text, size_t from);
 
 // What a command does to the server. Aliases are not known here: a first word that names an
 // alias defined before runs that alias, which callers that follow aliases check first.

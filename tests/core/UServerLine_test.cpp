@@ -119,6 +119,15 @@ TEST(ServerLine, linesOfOneKind) {
   EXPECT_FALSE(IsBlankLine("\xa0"));
   EXPECT_TRUE(MayHoldExec("x; ExEc y"));
   EXPECT_FALSE(MayHoldExec("exe c"));
+  // Long lines are searched eight bytes at a time: the word is found at every offset, and
+  // letters with their high bit set are no match.
+  for (size_t at = 0; at + 4 <= 30; ++at) {
+    std::string line(30, '.');
+    EXPECT_FALSE(MayHoldExec(line.replace(at, 4, "exe\xe3"))) << at;
+    EXPECT_FALSE(MayHoldExec(line.replace(at, 4, "\xe5xec"))) << at;
+    EXPECT_TRUE(MayHoldExec(line.replace(at, 4, "eXeC"))) << at;
+  }
+  EXPECT_FALSE(MayHoldExec(std::string(40, 'e')));
 }
 
 TEST(ServerLine, serverNumberReadsAsStrtolWithBaseZeroClamped) {
