@@ -2,6 +2,7 @@
 #include "core/text/UCustomString.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -196,6 +197,14 @@ namespace {
 // character once: line 1 loses one CR before its LF; a later line stops at its first CR.
 template <typename Visit>
 void ForEachLineBackwards(std::string_view text, Visit&& visit) {
+  // When every CR is the first half of a CR LF (or there is none), a line's first CR can only
+  // be its last byte: no line needs searching for one.
+  bool crOnlyBeforeLf = true;
+  for (size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', cr + 1))
+    if (cr + 1 == text.size() || text[cr + 1] != '\n') {
+      crOnlyBeforeLf = false;
+      break;
+    }
   size_t segmentEnd = text.size();
   for (;;) {
     size_t lf = segmentEnd;
@@ -213,7 +222,10 @@ void ForEachLineBackwards(std::string_view text, Visit&& visit) {
       return;
     }
     const std::string_view segment = text.substr(lf + 1, segmentEnd - lf - 1);
-    visit(segment.substr(0, std::min(segment.find('\r'), segment.size())));
+    if (crOnlyBeforeLf)
+      visit(segment.ends_with('\r') ? segment.substr(0, segment.size() - 1) : segment);
+    else
+      visit(segment.substr(0, std::min(segment.find('\r'), segment.size())));
     segmentEnd = lf;
   }
 }
@@ -230,76 +242,85 @@ struct TKey {
 bool FoldsCase(TKeySpace space) { return space == TKeySpace::Setting || space == TKeySpace::Alias; }
 
 // A small value per key: open addressing over a power-of-two table, so that a lookup is one
-// hash and, mostly, one probe into contiguous memory.
+// hash and, mostly, one probe into contiguous memory. The table keeps its own copy of each
+// key's bytes, folded where letter case does not count, side by side: comparing a key reads
+// no memory of the text it came from.
 class TKeyMap {
  public:
-  uint8_t Get(const TKey& key) const {
-    const size_t slot = Find(key, Hash(key));
-    return Used[slot] ? Values[slot] : 0;
+  uint8_t Get(const TKey& key) {
+    const size_t slot = Find(key);
+    return Slots[slot].Used ? Slots[slot].Value : 0;
   }
 
   void Set(const TKey& key, uint8_t value) { Exchange(key, value); }
 
   // Sets the key's value and answers the one it had (0 when it had none).
   uint8_t Exchange(const TKey& key, uint8_t value) {
-    const size_t hash = Hash(key);
-    const size_t slot = Find(key, hash);
-    const uint8_t old = Used[slot] ? Values[slot] : 0;
-    Values[slot] = value;
-    if (Used[slot]) return old;
-    Used[slot] = 1;
-    Keys[slot] = key;
-    Hashes[slot] = hash;
-    if (++Count * 2 > Keys.size()) Grow();
+    const size_t slot = Find(key);
+    TSlot& entry = Slots[slot];
+    const uint8_t old = entry.Used ? entry.Value : 0;
+    entry.Value = value;
+    if (entry.Used) return old;
+    entry.Used = true;
+    entry.Space = key.Space;
+    entry.Hash = ProbeHash;
+    entry.Offset = Bytes.size();
+    entry.Size = Probe.size();
+    Bytes += Probe;
+    if (++Count * 2 > Slots.size()) Grow();
     return old;
   }
 
  private:
-  // The library's hash, which takes eight bytes at a time; a folded key is hashed by its
-  // first 64 bytes folded and its length (Equal decides the rest).
-  static size_t Hash(const TKey& key) {
-    std::string_view hashed = key.Name;
-    char folded[64];
-    if (FoldsCase(key.Space)) {
-      const size_t n = std::min(key.Name.size(), sizeof folded);
-      for (size_t i = 0; i < n; ++i) {
-        const char c = key.Name[i];
-        folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-      }
-      hashed = std::string_view(folded, n);
-    }
-    const size_t h = std::hash<std::string_view>{}(hashed) ^ key.Name.size();
-    return h ^ (static_cast<size_t>(key.Space) * size_t{0x9E3779B97F4A7C15ull});
+  struct TSlot {
+    size_t Hash = 0;
+    size_t Offset = 0;  // of the key's bytes in Bytes
+    size_t Size = 0;
+    TKeySpace Space = TKeySpace::Blank;
+    uint8_t Value = 0;
+    bool Used = false;
+  };
+
+  // The slot of the key, or the free slot where it would go; the key's bytes as stored are
+  // left in Probe and their hash in ProbeHash.
+  size_t Find(const TKey& key) {
+    Probe.assign(key.Name);
+    if (FoldsCase(key.Space))
+      for (char& c : Probe)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    ProbeHash = std::hash<std::string_view>{}(Probe) ^
+                (static_cast<size_t>(key.Space) * size_t{0x9E3779B97F4A7C15ull});
+    return FindSlot(key.Space, ProbeHash, Probe);
   }
 
-  static bool Equal(const TKey& a, const TKey& b) {
-    if (a.Space != b.Space) return false;
-    return FoldsCase(a.Space) ? SameName(a.Name, b.Name) : a.Name == b.Name;
-  }
-
-  size_t Find(const TKey& key, size_t hash) const {
-    const size_t mask = Keys.size() - 1;
+  size_t FindSlot(TKeySpace space, size_t hash, std::string_view bytes) const {
+    const size_t mask = Slots.size() - 1;
     size_t slot = hash & mask;
-    while (Used[slot] && (Hashes[slot] != hash || !Equal(Keys[slot], key)))
-      slot = (slot + 1) & mask;
+    while (Slots[slot].Used && !Holds(Slots[slot], space, hash, bytes)) slot = (slot + 1) & mask;
     return slot;
   }
 
-  void Grow() {
-    TKeyMap larger;
-    larger.Keys.assign(Keys.size() * 2, {});
-    larger.Hashes.assign(Keys.size() * 2, 0);
-    larger.Values.assign(Keys.size() * 2, 0);
-    larger.Used.assign(Keys.size() * 2, 0);
-    for (size_t i = 0; i < Keys.size(); ++i)
-      if (Used[i]) larger.Set(Keys[i], Values[i]);
-    *this = std::move(larger);
+  bool Holds(const TSlot& entry, TKeySpace space, size_t hash, std::string_view bytes) const {
+    return entry.Hash == hash && entry.Space == space && entry.Size == bytes.size() &&
+           std::memcmp(Bytes.data() + entry.Offset, bytes.data(), bytes.size()) == 0;
   }
 
-  std::vector<TKey> Keys = std::vector<TKey>(256);
-  std::vector<size_t> Hashes = std::vector<size_t>(256);
-  std::vector<uint8_t> Values = std::vector<uint8_t>(256);
-  std::vector<char> Used = std::vector<char>(256);
+  void Grow() {
+    std::vector<TSlot> larger(Slots.size() * 2);
+    const size_t mask = larger.size() - 1;
+    for (const TSlot& entry : Slots) {
+      if (!entry.Used) continue;
+      size_t slot = entry.Hash & mask;
+      while (larger[slot].Used) slot = (slot + 1) & mask;
+      larger[slot] = entry;
+    }
+    Slots = std::move(larger);
+  }
+
+  std::vector<TSlot> Slots = std::vector<TSlot>(256);
+  std::string Bytes;
+  std::string Probe;
+  size_t ProbeHash = 0;
   size_t Count = 0;
 };
 
@@ -428,43 +449,75 @@ class TDoublesWalk {
   TServerLine Reading;
 };
 
-}  // namespace
+// The lines of a text that stay, last first, and their 0-based numbers when asked for.
+struct TKeptLines {
+  std::vector<std::string_view> Lines;
+  std::vector<size_t> Indices;
+};
 
-// Walks from the last line up, keeping a line while some command of it still has effect.
-// As long as nothing is kept, the empty result counts as one blank line, so blank lines after
-// the last other line are dropped ("a 1", "   " gives "a 1").
-std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept) {
-  std::vector<std::string_view> lines;  // last line first
-  std::vector<size_t> indices;
-  size_t size = 0;
+// Which of the text's lines (as LineAt gives them) stay. Walks from the last line up, keeping
+// a line while some command of it still has effect. As long as nothing is kept, the empty
+// result counts as one blank line, so blank lines after the last other line are dropped
+// ("a 1", "   " gives "a 1").
+TKeptLines LinesToKeep(std::string_view text, bool withIndices) {
+  TKeptLines kept;
   // Aliases are followed (a forward pass finds their runs) only for a text that defines one.
   for (const bool followAliases : {false, true}) {
-    lines.clear();
-    indices.clear();
-    size = 0;
+    kept.Lines.clear();
+    kept.Indices.clear();
     TDoublesWalk walk(text, followAliases);
     size_t index = static_cast<size_t>(LineCount(text));
     ForEachLineBackwards(text, [&](std::string_view line) {
       --index;
-      if (!walk.Keeps(line, index, lines.empty())) return;
-      lines.push_back(line);
-      if (kept) indices.push_back(index);
-      size += line.size() + 2;
+      if (!walk.Keeps(line, index, kept.Lines.empty())) return;
+      kept.Lines.push_back(line);
+      if (withIndices) kept.Indices.push_back(index);
     });
     if (!walk.MetAliasDefinition()) break;
   }
-  if (kept) kept->assign(indices.rbegin(), indices.rend());
-  std::string result;
-  result.reserve(size);
-  for (size_t i = lines.size(); i-- > 0;) {
-    result += lines[i];
-    if (i > 0) result += "\r\n";
+  return kept;
+}
+
+// Writes the kept lines, joined by lineEnd, to out: the text's own memory may be out, as long
+// as no kept line and its line end reach past the start of the next line.
+size_t WriteKeptLines(const TKeptLines& keep, char* out, std::string_view lineEnd,
+                      std::vector<size_t>* kept) {
+  if (kept) kept->assign(keep.Indices.rbegin(), keep.Indices.rend());
+  size_t written = 0;
+  for (size_t i = keep.Lines.size(); i-- > 0;) {
+    const std::string_view line = keep.Lines[i];
+    std::memmove(out + written, line.data(), line.size());
+    written += line.size();
+    if (i == 0) break;
+    std::memcpy(out + written, lineEnd.data(), lineEnd.size());
+    written += lineEnd.size();
   }
+  return written;
+}
+
+}  // namespace
+
+std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept,
+                          std::string_view lineEnd) {
+  const TKeptLines keep = LinesToKeep(text, kept != nullptr);
+  size_t size = 0;
+  for (const std::string_view line : keep.Lines) size += line.size() + lineEnd.size();
+  std::string result(size, '\0');
+  result.resize(WriteKeptLines(keep, result.data(), lineEnd, kept));
   return result;
 }
 
-TLineReader::TLineReader(std::string_view text, TRules rules)
-    : Text(text), Rules(rules), NextCr(Find('\r', 0)), NextLf(Find('\n', 0)) {}
+// A line read is followed by at least one byte of line break (two for CR LF text without a
+// bare LF), so the write position never passes the line being read.
+std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept, std::string_view lineEnd) {
+  if (lineEnd.size() > 2 || (lineEnd.size() == 2 && HasBareLineFeed(text)))
+    return DeleteDoubles(std::string_view(text), kept, lineEnd);
+  const TKeptLines keep = LinesToKeep(text, kept != nullptr);
+  text.resize(WriteKeptLines(keep, text.data(), lineEnd, kept));
+  return std::move(text);
+}
+
+TLineReader::TLineReader(std::string_view text, TRules rules) : Text(text), Rules(rules) {}
 
 size_t TLineReader::Find(char c, size_t from) const {
   if (from >= Text.size()) return Text.size();
@@ -472,26 +525,51 @@ size_t TLineReader::Find(char c, size_t from) const {
   return found ? static_cast<size_t>(static_cast<const char*>(found) - Text.data()) : Text.size();
 }
 
-// The next CR and LF are searched again only once the line start has passed them, so every
-// character is looked at once however the two are spread (text size means none is left).
+// The first CR or LF from a position, eight bytes at a time: a byte of x ^ 0x0A.. or
+// x ^ 0x0D.. is zero exactly where x holds LF or CR, and the lowest byte flagged is always
+// such a byte (on a little-endian machine the lowest address).
+size_t TLineReader::FindBreak(size_t from) const {
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  constexpr uint64_t Highs = 0x8080808080808080ull;
+  const auto hasZero = [](uint64_t v) { return (v - Ones) & ~v & Highs; };
+  const char* const data = Text.data();
+  size_t p = from;
+  while (p + 8 <= Text.size()) {
+    uint64_t x;
+    std::memcpy(&x, data + p, 8);
+    const uint64_t found = hasZero(x ^ (Ones * '\n')) | hasZero(x ^ (Ones * '\r'));
+    if (found != 0) {
+      if constexpr (std::endian::native == std::endian::little)
+        return p + static_cast<size_t>(std::countr_zero(found)) / 8;
+      break;
+    }
+    p += 8;
+  }
+  while (p < Text.size() && data[p] != '\n' && data[p] != '\r') ++p;
+  return p;
+}
+
+// One scan per line for its end; under LineAtRules a CR is followed on to its LF.
 bool TLineReader::Next(std::string_view& line) {
   if (Done) return false;
-  if (NextCr < Start) NextCr = Find('\r', Start);
-  if (NextLf < Start) NextLf = Find('\n', Start);
-  size_t end = std::min(NextCr, NextLf);
+  const size_t size = Text.size();
+  const size_t end = FindBreak(Start);
   if (Rules == TRules::LineAtRules) {
+    size_t lf = end;
+    if (end < size && Text[end] == '\r')
+      lf = end + 1 < size && Text[end + 1] == '\n' ? end + 1 : Find('\n', end + 1);
+    size_t stop = end;
     if (Start == 0) {
-      end = NextLf;
-      if (end > 0 && end < Text.size() && Text[end - 1] == '\r') --end;
+      stop = lf;
+      if (stop > 0 && stop < size && Text[stop - 1] == '\r') --stop;
     }
-    line = Text.substr(Start, end - Start);
-    Done = NextLf == Text.size();
-    Start = NextLf + 1;
+    line = Text.substr(Start, stop - Start);
+    Done = lf == size;
+    Start = lf + 1;
     return true;
   }
   line = Text.substr(Start, end - Start);
-  Done = end == Text.size();
-  if (!Done)
-    Start = end + (Text[end] == '\r' && end + 1 < Text.size() && Text[end + 1] == '\n' ? 2 : 1);
+  Done = end == size;
+  if (!Done) Start = end + (Text[end] == '\r' && end + 1 < size && Text[end + 1] == '\n' ? 2 : 1);
   return true;
 }

@@ -48,8 +48,14 @@ std::string DeleteComments(std::string&& text, std::vector<size_t>* kept = nullp
 // letter case, a flag variable also by a later value of its flags word, an alias definition by
 // a later one of the same alias unless the alias runs between them. Comments, the server's
 // other commands, queries, refused "set"s and alias runs and removals always stay; headers and
-// error lines stay in the last place of each exact text. kept as for DeleteComments.
-std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept = nullptr);
+// error lines stay in the last place of each exact text. kept as for DeleteComments; the
+// lines that stay are joined by lineEnd.
+std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept = nullptr,
+                          std::string_view lineEnd = "\r\n");
+// The same, reusing the text's own memory when its lines end with LF or with CR LF and the
+// line end asked for is no longer than theirs.
+std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept = nullptr,
+                          std::string_view lineEnd = "\r\n");
 
 // Reads a text's lines one after another in time linear in its length.
 //   LineAtRules: the lines LineAt gives for 1 to LineCount (lines end at LF; a line's content
@@ -65,11 +71,10 @@ class TLineReader {
 
  private:
   size_t Find(char c, size_t from) const;
+  size_t FindBreak(size_t from) const;
 
   std::string_view Text;
   TRules Rules;
   size_t Start = 0;
   bool Done = false;
-  size_t NextCr;  // positions of the next CR and LF, searched again once Start passes them
-  size_t NextLf;
 };

@@ -328,17 +328,24 @@ TEST(Filters, randomTexts_matchTheLineByLineAlgorithmsAndLineSplits) {
     ASSERT_EQ(DeleteDoubles(DeleteDoubles(crLf)), DeleteDoubles(crLf)) << "text: " << crLf;
     // The lines each filter names as kept are the lines of its result (DeleteComments also in
     // place, on the CR LF text).
-    for (const int filter : {0, 1, 2}) {
-      const std::string& input = filter == 2 ? crLf : text;
+    // DeleteDoubles also in place, on either text, and with its lines joined by LF.
+    for (const int filter : {0, 1, 2, 3, 4, 5}) {
+      const std::string& input = filter == 2 || filter == 4 ? crLf : text;
+      const std::string_view lineEnd = filter == 5 ? "\n" : "\r\n";
       std::vector<size_t> kept;
       const std::string result = filter == 0   ? DeleteDoubles(input, &kept)
                                  : filter == 1 ? DeleteComments(input, &kept)
-                                               : DeleteComments(std::string(input), &kept);
+                                 : filter == 2 ? DeleteComments(std::string(input), &kept)
+                                               : DeleteDoubles(std::string(input), &kept, lineEnd);
       const std::vector<std::string_view> lines = SplitLines(input);
       std::string picked;
       for (size_t k = 0; k < kept.size(); ++k)
-        picked += (k ? "\r\n" : "") + std::string(lines[kept[k]]);
+        picked += (k ? std::string(lineEnd) : "") + std::string(lines[kept[k]]);
       ASSERT_EQ(picked, result) << "filter " << filter << " of " << input;
+      if (filter < 3) continue;
+      std::vector<size_t> keptFromView;
+      DeleteDoubles(input, &keptFromView);
+      ASSERT_EQ(kept, keptFromView) << "filter " << filter << " of " << input;
     }
     for (const auto rules : {TLineReader::TRules::LineAtRules, TLineReader::TRules::EditorRules}) {
       const bool editor = rules == TLineReader::TRules::EditorRules;
