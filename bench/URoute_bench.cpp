@@ -115,6 +115,15 @@ void BM_DeleteDoubles(benchmark::State& state) {
   Measure(state, [](const TTree& t) { return DeleteDoubles(t.Routing); });
 }
 void BM_Effective(benchmark::State& state) { Measure(state, Effective); }
+// The command-line tool's effective: comments dropped while routing, doubles removed in the
+// routing's own memory, lines joined by LF.
+void BM_EffectiveOnePass(benchmark::State& state) {
+  Measure(state, [](const TTree& t) {
+    return BuildEffectiveReport(t.Top, "bench.cfg", t.Dir, MaxRoutingSize, false, MaxRoutingRead,
+                                "\n")
+        .Text;
+  });
+}
 
 #define ROUTING_SIZES Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_BuildRouting)->ROUTING_SIZES;
@@ -122,6 +131,7 @@ BENCHMARK(BM_BuildRoutingLf)->ROUTING_SIZES;
 BENCHMARK(BM_DeleteComments)->ROUTING_SIZES;
 BENCHMARK(BM_DeleteDoubles)->ROUTING_SIZES;
 BENCHMARK(BM_Effective)->ROUTING_SIZES;
+BENCHMARK(BM_EffectiveOnePass)->ROUTING_SIZES;
 
 }  // namespace
 

@@ -44,24 +44,6 @@ std::string DoomDirFor(const std::optional<std::string>& given, const std::strin
   return FolderPart(file);
 }
 
-// Each line of a CR LF text followed by a newline, written at once; with origins, each line
-// after the "FILE:LINE:" it comes from.
-void WriteLines(std::ostream& out, std::string_view text, const TRouteOrigins* origins) {
-  std::string lines;
-  lines.reserve(text.size() + 1);
-  size_t start = 0;
-  size_t number = 0;
-  for (;;) {
-    const size_t crlf = text.find("\r\n", start);
-    if (origins) lines += origins->Prefix(number++);
-    lines.append(text.substr(start, crlf == std::string_view::npos ? crlf : crlf - start));
-    lines.push_back('\n');
-    if (crlf == std::string_view::npos) break;
-    start = crlf + 2;
-  }
-  out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
-}
-
 // A DOOM directory with a line break would put that break into every path and error line.
 bool UsableDoomDir(std::string_view dir) {
   return !dir.empty() && dir.find_first_of("\r\n") == std::string_view::npos;
@@ -121,15 +103,53 @@ std::optional<TFileCall> ReadFileCall(const std::vector<std::string>& args, bool
   return TFileCall{*file, UniformLineEnds(bytes.Bytes), DoomDirFor(doomDir, *file), withOrigins};
 }
 
+// Each line of an LF text followed by a newline, written at once; with origins, each line
+// after the "FILE:LINE:" it comes from.
+void WriteLines(std::ostream& out, std::string_view text, const TRouteOrigins* origins) {
+  if (!origins) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.put('\n');
+    return;
+  }
+  std::string lines;
+  lines.reserve(text.size() + 1);
+  size_t start = 0;
+  size_t number = 0;
+  for (;;) {
+    const size_t lf = text.find('\n', start);
+    lines += origins->Prefix(number++);
+    lines.append(text.substr(start, lf == std::string_view::npos ? lf : lf - start));
+    lines.push_back('\n');
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+}
+
+// The routing written to out as it is built, with LF line ends; whether it holds an error line.
+bool StreamRouting(std::ostream& out, const TFileCall& call) {
+  const auto sink = [&out](std::string_view piece) {
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  };
+  TRouteBuilder builder(call.DoomDir, MaxRoutingSize, false, MaxRoutingRead,
+                        {.LineEnd = "\n", .DropComments = false, .Sink = sink});
+  builder.RouteFile(1, call.Bytes, call.File);
+  builder.TakeOutput();
+  out.put('\n');
+  return builder.ErrorWritten;
+}
+
 // route / effective FILE [--doomdir DIR] [--origin].
 int RunRouting(const std::vector<std::string>& args, bool effective, std::ostream& out,
                std::ostream& err) {
   int status = ExitOk;
   const std::optional<TFileCall> call = ReadFileCall(args, true, err, status);
   if (!call) return status;
-  TRouting routing =
-      BuildRoutingReport(call->Bytes, call->File, call->DoomDir, MaxRoutingSize, call->WithOrigins);
-  if (effective) ReduceToEffective(routing);
+  if (!effective && !call->WithOrigins)
+    return StreamRouting(out, *call) ? ExitRoutingError : ExitOk;
+  const auto build = effective ? BuildEffectiveReport : BuildRoutingReport;
+  const TRouting routing = build(call->Bytes, call->File, call->DoomDir, MaxRoutingSize,
+                                 call->WithOrigins, MaxRoutingRead, "\n");
   WriteLines(out, routing.Text, call->WithOrigins ? &routing.Origins : nullptr);
   return routing.ErrorWritten ? ExitRoutingError : ExitOk;
 }

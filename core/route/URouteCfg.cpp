@@ -10,6 +10,16 @@
 
 namespace {
 
+// A sink takes the output in pieces of about this size.
+constexpr size_t SinkPiece = size_t{1} << 20;
+
+// A text this small gives back the room reserved for a whole routing: copying it costs
+// little, and a short routing then holds no more memory than it needs.
+void GiveBackRoom(std::string& text) {
+  constexpr size_t CheapCopy = size_t{8} << 20;
+  if (text.size() <= CheapCopy && text.capacity() > 2 * text.size()) text.shrink_to_fit();
+}
+
 std::string Header(std::string_view name) {
   std::string header;
   header.reserve(name.size() + 2);
@@ -33,16 +43,32 @@ std::string TRouteOrigins::Prefix(size_t line) const {
   return Files[origin.File] + ":" + std::to_string(origin.Line) + ":";
 }
 
+TRouteBuilder::TRouteBuilder(std::string doomDir, size_t limit, bool withOrigins, size_t readLimit,
+                             TRouteOutput output)
+    : DoomDir(std::move(doomDir)),
+      Limit(limit),
+      WithOrigins(withOrigins),
+      Output(std::move(output)),
+      ReadLimit(readLimit) {
+  // Room for the whole routing at once: the buffer never moves as it grows, and the pages it
+  // does not fill are never touched. A sink needs room for one piece.
+  Text.reserve(Output.Sink ? 2 * SinkPiece : std::min(Limit, MaxRoutingSize) + 64);
+  LineStart.append(Output.LineEnd).append(2 * MaxRouteDepth + 2, ' ');
+}
+
 bool TRouteBuilder::AddRouteLine(std::string_view line, int depth, TLineOrigin origin) {
   if (Stopped || line.empty()) return false;
-  if (WithOrigins) Origins.Lines.push_back(origin);
   const size_t indent = 2 * static_cast<size_t>(depth > 1 ? depth - 1 : 0);
-  const std::string_view lineEnd = Size == 0 ? "" : "\r\n";
-  if (Size + lineEnd.size() + indent + line.size() > Limit) {
+  const size_t needed = (Size == 0 ? 0 : 2) + indent + line.size();
+  if (Size + needed > Limit) {
+    if (WithOrigins) Origins.Lines.push_back(origin);  // the error line's
     Stop();
     return false;
   }
-  Append(lineEnd, indent, line);
+  Size += needed;
+  if (Output.DropComments && IsCommentLine(line)) return true;
+  if (WithOrigins) Origins.Lines.push_back(origin);
+  Append(indent, line);
   return true;
 }
 
@@ -50,30 +76,34 @@ bool TRouteBuilder::AddRouteLine(std::string_view line, int depth, TLineOrigin o
 void TRouteBuilder::Stop() {
   Stopped = true;
   ErrorWritten = true;
-  Append(Size == 0 ? "" : "\r\n", 0, Const::RouteTooLarge);
+  Append(0, Const::RouteTooLarge);
 }
 
-void TRouteBuilder::Append(std::string_view lineEnd, size_t indent, std::string_view line) {
-  // Each new chunk is an eighth of the output so far, so that the unused room stays small.
-  constexpr size_t MinChunk = size_t{64} << 10;
-  const size_t needed = lineEnd.size() + indent + line.size();
-  if (Chunks.empty() || Chunks.back().capacity() - Chunks.back().size() < needed) {
-    Chunks.emplace_back();
-    Chunks.back().reserve(std::max({MinChunk, Size / 8, needed}));
+void TRouteBuilder::Append(size_t indent, std::string_view line) {
+  // The line end and the indentation come in one piece from LineStart.
+  const size_t skip = Written ? 0 : Output.LineEnd.size();
+  if (indent + Output.LineEnd.size() <= LineStart.size())
+    Text.append(std::string_view(LineStart).substr(skip, Output.LineEnd.size() - skip + indent));
+  else
+    Text.append(Output.LineEnd.substr(skip)).append(indent, ' ');
+  Text.append(line);
+  Written = true;
+  if (Output.Sink && Text.size() >= SinkPiece) {
+    Output.Sink(Text);
+    Text.clear();
   }
-  Chunks.back().append(lineEnd).append(indent, ' ').append(line);
-  Size += needed;
 }
 
 std::string TRouteBuilder::TakeOutput() {
-  std::string output;
-  output.reserve(Size);
-  for (std::string& chunk : Chunks) {
-    output += chunk;
-    std::string().swap(chunk);
+  std::string output = std::move(Text);
+  Text.clear();
+  if (Output.Sink) {
+    if (!output.empty()) Output.Sink(output);
+    output.clear();
   }
-  Chunks.clear();
+  Written = false;
   Size = 0;
+  GiveBackRoom(output);
   return output;
 }
 
@@ -106,9 +136,12 @@ void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) 
   TServerLine reading;
   std::vector<std::string> paths;
   uint32_t number = 0;
+  size_t nextExec = 0;  // where the letters of "exec" next appear in the text
   for (std::string_view line; !Stopped && reader.Next(line);) {
     const TLineOrigin origin{file, ++number};
-    if (!MayHoldExec(line)) {
+    const size_t begin = static_cast<size_t>(line.data() - text.data());
+    if (nextExec < begin) nextExec = FindExecWord(text, begin);
+    if (nextExec >= begin + line.size()) {
       AddRouteLine(line, depth, origin);
       continue;
     }
@@ -173,12 +206,33 @@ void TRouteBuilder::RouteInclude(int depth, std::string_view argument, TLineOrig
     ErrorWritten = true;
 }
 
+namespace {
+
+TRouting Route(std::string_view text, std::string_view fileName, std::string_view doomDir,
+               size_t limit, bool withOrigins, size_t readLimit, std::string_view lineEnd,
+               bool dropComments) {
+  TRouteBuilder builder(std::string(doomDir), limit, withOrigins, readLimit,
+                        {.LineEnd = lineEnd, .DropComments = dropComments, .Sink = {}});
+  builder.RouteFile(1, text, fileName);
+  return TRouting{builder.TakeOutput(), builder.ErrorWritten, builder.TakeOrigins()};
+}
+
+}  // namespace
+
 TRouting BuildRoutingReport(std::string_view text, std::string_view fileName,
                             std::string_view doomDir, size_t limit, bool withOrigins,
-                            size_t readLimit) {
-  TRouteBuilder builder(std::string(doomDir), limit, withOrigins, readLimit);
-  builder.RouteFile(1, text, fileName);
-  TRouting routing{builder.TakeOutput(), builder.ErrorWritten, builder.TakeOrigins()};
+                            size_t readLimit, std::string_view lineEnd) {
+  return Route(text, fileName, doomDir, limit, withOrigins, readLimit, lineEnd, false);
+}
+
+TRouting BuildEffectiveReport(std::string_view text, std::string_view fileName,
+                              std::string_view doomDir, size_t limit, bool withOrigins,
+                              size_t readLimit, std::string_view lineEnd) {
+  TRouting routing = Route(text, fileName, doomDir, limit, withOrigins, readLimit, lineEnd, true);
+  std::vector<size_t> kept;
+  routing.Text = DeleteDoubles(std::move(routing.Text), withOrigins ? &kept : nullptr, lineEnd);
+  GiveBackRoom(routing.Text);
+  if (withOrigins) routing.Origins.Keep(kept);
   return routing;
 }
 

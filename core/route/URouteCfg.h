@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,12 +42,21 @@ struct TRouteOrigins {
 // minutes. Past this the routing ends with "[ERROR: Routing too large!]" as well.
 inline constexpr size_t MaxRoutingRead = size_t{256} << 20;
 
+// How a routing is written: its line break, whether comment lines are left out (as
+// DeleteComments would drop them later), and, when Sink is set, where the output goes as it
+// grows, so that a caller that only writes it out never holds all of it.
+struct TRouteOutput {
+  std::string_view LineEnd = "\r\n";
+  bool DropComments = false;
+  std::function<void(std::string_view)> Sink;
+};
+
 class TRouteBuilder {
  public:
   // Relative exec paths are resolved against doomDir, which ends with its separator.
   explicit TRouteBuilder(std::string doomDir, size_t limit = MaxRoutingSize,
-                         bool withOrigins = false, size_t readLimit = MaxRoutingRead)
-      : DoomDir(std::move(doomDir)), Limit(limit), WithOrigins(withOrigins), ReadLimit(readLimit) {}
+                         bool withOrigins = false, size_t readLimit = MaxRoutingRead,
+                         TRouteOutput output = {});
 
   // Appends the block of one file at a depth: its header, then its lines. Each "exec" command
   // (in any letter case, also after ";" and before a trailing comment) is replaced by the block
@@ -54,9 +64,11 @@ class TRouteBuilder {
   // blocks, unchanged. A text's lines end at CR LF, a lone CR or a lone LF, as when the editor
   // loads a file. The header carries the origin given.
   void RouteFile(int depth, std::string_view text, std::string_view name, TLineOrigin header = {});
-  // Appends a non-empty line, indented for its depth; false when nothing was added.
+  // Appends a non-empty line, indented for its depth; false when nothing was added. A comment
+  // line left out counts as added.
   bool AddRouteLine(std::string_view line, int depth, TLineOrigin origin = {});
-  // The routing built so far as one text, lines joined by CR LF; the builder is left empty.
+  // The routing built so far as one text, its lines joined by the output's line end; the
+  // builder is left empty. With a sink, the rest goes to the sink and the text is empty.
   std::string TakeOutput();
   // The origins of the lines built so far, when the builder was asked to note them.
   TRouteOrigins TakeOrigins() { return std::move(Origins); }
@@ -69,17 +81,21 @@ class TRouteBuilder {
   void RouteLines(int depth, std::string_view text, uint32_t file);
   void RouteInclude(int depth, std::string_view argument, TLineOrigin from);
   void Stop();
-  void Append(std::string_view lineEnd, size_t indent, std::string_view line);
+  void Append(size_t indent, std::string_view line);
 
   std::string DoomDir;
   size_t Limit;
   bool WithOrigins;
+  TRouteOutput Output;
   TRouteOrigins Origins;
   size_t ReadLimit;
   size_t BytesRead = 0;
-  // The output grows in chunks and is joined once at the end: no copying while it grows,
-  // and at most twice its size in memory.
-  std::vector<std::string> Chunks;
+  // Every line goes once, in its final form, into one buffer.
+  std::string Text;
+  bool Written = false;   // a line was written (to Text or, before it, to the sink)
+  std::string LineStart;  // the line end followed by the deepest indentation
+  // The size of the routing with CR LF line ends and its comments: what the limit counts,
+  // so that every form of the routing is cut after the same line.
   size_t Size = 0;
 };
 
@@ -97,11 +113,20 @@ struct TRouting {
 };
 TRouting BuildRoutingReport(std::string_view text, std::string_view fileName,
                             std::string_view doomDir, size_t limit = MaxRoutingSize,
-                            bool withOrigins = false, size_t readLimit = MaxRoutingRead);
+                            bool withOrigins = false, size_t readLimit = MaxRoutingRead,
+                            std::string_view lineEnd = "\r\n");
 
 // The effective configuration of a routing: DeleteComments, then DeleteDoubles. Its origins,
 // when it has them, follow the lines that stay.
 void ReduceToEffective(TRouting& routing);
+
+// The effective configuration of a configuration in one pass: routed without its comments,
+// then DeleteDoubles in the routing's own memory; the same text as ReduceToEffective of the
+// routing, its lines joined by lineEnd.
+TRouting BuildEffectiveReport(std::string_view text, std::string_view fileName,
+                              std::string_view doomDir, size_t limit = MaxRoutingSize,
+                              bool withOrigins = false, size_t readLimit = MaxRoutingRead,
+                              std::string_view lineEnd = "\r\n");
 
 // An error line of a routing, indented or not: a file that could not be read, nesting too
 // deep, a routing too large.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,78 @@ TEST_F(RouteTest, BuildRouting_unreadableFile_givesItsHeaderAndOneErrorLineWhate
   EXPECT_EQ(BuildRouting("exec big.cfg", "?", Doom.Dir()),
             "[?]\r\n  [" + big + "]\r\n  [ERROR: Fatal error while a file operation!]");
   EXPECT_EQ(ReadWholeFile(big), "[ERROR: Fatal error while a file operation!]");
+}
+
+// The one-pass forms against the two-pass ones on random trees: a routing written with LF or
+// to a sink has the same lines, and BuildEffectiveReport gives what ReduceToEffective of the
+// routing gives, with the same origins, also where the size or the read limit cuts the routing.
+TEST_F(RouteTest, OnePassForms_randomTrees_agreeWithRoutingThenFilters) {
+  const std::vector<std::string> pieces = {"exec a.cfg",
+                                           "exec b.cfg",
+                                           "EXEC c.cfg; x 3",
+                                           "exec nothere.cfg",
+                                           "// c",
+                                           "  // d",
+                                           "x 1",
+                                           "set X 2",
+                                           "alias q x 5",
+                                           "q",
+                                           "dmflags 4",
+                                           "sv_weaponstay 1",
+                                           "echo hi",
+                                           "",
+                                           " ",
+                                           "[m]",
+                                           "a\rb"};
+  const auto lf = [](std::string text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+  };
+  std::mt19937 random(20261221);
+  const auto randomText = [&] {
+    std::string text;
+    for (int k = static_cast<int>(random() % 8); k > 0; --k)
+      text += pieces[random() % pieces.size()] + (random() % 4 ? "\r\n" : "\n");
+    return text;
+  };
+  for (int round = 0; round < 100; ++round) {
+    for (const char* name : {"a.cfg", "b.cfg", "c.cfg"}) Doom.Write(name, randomText());
+    const std::string top = randomText();
+    const size_t limit = random() % 3 ? MaxRoutingSize : 20 + random() % 300;
+    const size_t readLimit = random() % 4 ? MaxRoutingRead : random() % 200;
+    const bool origins = random() % 2;
+    const TRouting routing =
+        BuildRoutingReport(top, "top.cfg", Doom.Dir(), limit, origins, readLimit);
+    const std::string context = "top: " + top + " limit " + std::to_string(limit);
+
+    const TRouting lfRouting =
+        BuildRoutingReport(top, "top.cfg", Doom.Dir(), limit, origins, readLimit, "\n");
+    ASSERT_EQ(lfRouting.Text, lf(routing.Text)) << context;
+    std::string streamed;
+    TRouteBuilder builder(Doom.Dir(), limit, false, readLimit,
+                          {.LineEnd = "\n",
+                           .DropComments = false,
+                           .Sink = [&](std::string_view piece) { streamed += piece; }});
+    builder.RouteFile(1, top, "top.cfg");
+    ASSERT_EQ(builder.TakeOutput(), "");
+    ASSERT_EQ(streamed, lfRouting.Text) << context;
+    ASSERT_EQ(builder.ErrorWritten, routing.ErrorWritten) << context;
+
+    TRouting reduced = routing;
+    ReduceToEffective(reduced);
+    for (const char* lineEnd : {"\r\n", "\n"}) {
+      const TRouting effective =
+          BuildEffectiveReport(top, "top.cfg", Doom.Dir(), limit, origins, readLimit, lineEnd);
+      ASSERT_EQ(effective.Text, lineEnd[0] == '\n' ? lf(reduced.Text) : reduced.Text) << context;
+      ASSERT_EQ(effective.ErrorWritten, reduced.ErrorWritten) << context;
+      ASSERT_EQ(effective.Origins.Files, reduced.Origins.Files) << context;
+      ASSERT_EQ(effective.Origins.Lines.size(), reduced.Origins.Lines.size()) << context;
+      for (size_t line = 0; line < reduced.Origins.Lines.size(); ++line)
+        ASSERT_EQ(effective.Origins.Prefix(line), reduced.Origins.Prefix(line)) << context;
+    }
+  }
 }
 
 }  // namespace
