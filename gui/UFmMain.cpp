@@ -743,10 +743,13 @@ void TFmMain::ShowInRoutePane(const std::string& text, TRouteOrigins origins,
   RouteHeaders = headers;
 }
 
+// The effective configuration is made in one pass, comments left out as the files are routed,
+// and the pane is filled once, with the final text.
 void TFmMain::Route(bool effective) {
+  const std::string text = EditorText();
   TRouting routing =
-      BuildRoutingReport(EditorText(), FileName, GlobalIni.DoomDir, MaxRoutingSize, true);
-  if (effective) ReduceToEffective(routing);
+      effective ? BuildEffectiveReport(text, FileName, GlobalIni.DoomDir, MaxRoutingSize, true)
+                : BuildRoutingReport(text, FileName, GlobalIni.DoomDir, MaxRoutingSize, true);
   ShowInRoutePane(routing.Text, std::move(routing.Origins), TPaneHeaders::Open);
   SetRouteGrey(false);
 }
