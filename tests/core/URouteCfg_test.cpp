@@ -398,8 +398,10 @@ TEST_F(RouteTest, OnePassForms_randomTrees_agreeWithRoutingThenFilters) {
   for (int round = 0; round < 100; ++round) {
     for (const char* name : {"a.cfg", "b.cfg", "c.cfg"}) Doom.Write(name, randomText());
     const std::string top = randomText();
-    const size_t limit = random() % 3 ? MaxRoutingSize : 20 + random() % 300;
-    const size_t readLimit = random() % 4 ? MaxRoutingRead : random() % 200;
+    // Files that execute each other grow the routing to its bounds: bounds far below the
+    // program's keep each round quick, and the small ones cut the routing anywhere.
+    const size_t limit = random() % 3 ? size_t{1} << 16 : 20 + random() % 300;
+    const size_t readLimit = random() % 4 ? size_t{1} << 18 : random() % 200;
     const bool origins = random() % 2;
     const TRouting routing =
         BuildRoutingReport(top, "top.cfg", Doom.Dir(), limit, origins, readLimit);
