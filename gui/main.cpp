@@ -3,12 +3,8 @@
 #include <QApplication>
 
 #include "core/settings/UIni.h"
-#include "gui/UFmAbout.h"
-#include "gui/UFmDmFlags.h"
-#include "gui/UFmMain.h"
-#include "gui/UFmProp.h"
-#include "gui/UFmRun.h"
 #include "gui/UQtUser.h"
+#include "gui/UWindows.h"
 
 int main(int argc, char** argv) {
   // GlobalIni already exists here, with every path setting "?"; it is read at first activation.
@@ -19,19 +15,12 @@ int main(int argc, char** argv) {
 
   // The first argument names a file to load; Qt has removed its own options from argv.
   const std::string startFile = argc > 1 ? std::string(argv[1]) : std::string();
-  TFmMain fmMain(startFile);
-  FmMain = &fmMain;
-  TFmDmFlags fmDmFlags;
-  FmDmFlags = &fmDmFlags;
-  TFmAbout fmAbout;
-  FmAbout = &fmAbout;
-  TFmProp fmProp;
-  FmProp = &fmProp;
-  TFmRun fmRun;
-  FmRun = &fmRun;
-
-  fmMain.show();
-  const int result = app.exec();
+  int result = 0;
+  {
+    TProgramWindows windows(startFile);
+    windows.Main.show();
+    result = app.exec();
+  }
   SetGui(nullptr);
   return result;
 }

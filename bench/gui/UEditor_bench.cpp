@@ -21,13 +21,9 @@
 
 #include "bench/gui/UPaintWatch.h"
 #include "core/settings/UIni.h"
-#include "gui/UFmAbout.h"
-#include "gui/UFmDmFlags.h"
-#include "gui/UFmMain.h"
-#include "gui/UFmProp.h"
-#include "gui/UFmRun.h"
 #include "gui/UGuiUser.h"
 #include "gui/UQtUser.h"
+#include "gui/UWindows.h"
 
 namespace {
 
@@ -102,16 +98,8 @@ int main(int argc, char** argv) {
 
   const std::string startFile =
       (mode != "start" && mode != "open-save" && args.size() > 2) ? args[2].toStdString() : "";
-  TFmMain fmMain(startFile);
-  FmMain = &fmMain;
-  TFmDmFlags fmDmFlags;
-  FmDmFlags = &fmDmFlags;
-  TFmAbout fmAbout;
-  FmAbout = &fmAbout;
-  TFmProp fmProp;
-  FmProp = &fmProp;
-  TFmRun fmRun;
-  FmRun = &fmRun;
+  TProgramWindows windows(startFile);
+  TFmMain& fmMain = windows.Main;
   auto* editor = fmMain.findChild<QPlainTextEdit*>("MeEdit");
   auto* routing = fmMain.findChild<QPlainTextEdit*>("MeRoute");
   TPaintWatch editorPaint(editor->viewport());
