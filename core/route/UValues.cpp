@@ -16,13 +16,6 @@ namespace {
 // The work is bounded like the routing's: past this many bytes read no further file is run.
 constexpr size_t MaxBytesRead = size_t{256} << 20;
 
-std::string LowerAZ(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 class TExecutor {
  public:
   explicit TExecutor(std::string_view doomDir) : DoomDir(doomDir) {}

@@ -88,6 +88,12 @@ std::string UpperAZ(std::string_view s) {
   return result;
 }
 
+std::string LowerAZ(std::string_view s) {
+  std::string result(s);
+  for (char& c : result) c = LowerAZ(c);
+  return result;
+}
+
 std::string UniformLineEnds(std::string_view text) {
   std::string result;
   result.reserve(text.size() + text.size() / 16);
@@ -286,8 +292,7 @@ class TKeyMap {
   size_t Find(const TKey& key) {
     Probe.assign(key.Name);
     if (FoldsCase(key.Space))
-      for (char& c : Probe)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      for (char& c : Probe) c = LowerAZ(c);
     ProbeHash = std::hash<std::string_view>{}(Probe) ^
                 (static_cast<size_t>(key.Space) * size_t{0x9E3779B97F4A7C15ull});
     return FindSlot(key.Space, ProbeHash, Probe);

@@ -23,6 +23,9 @@ std::string RepeatStr(std::string_view s, int n);
 
 // Only the letters a to z turned to A to Z.
 std::string UpperAZ(std::string_view s);
+// Only the letters A to Z turned to a to z, as the server folds names.
+inline char LowerAZ(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string LowerAZ(std::string_view s);
 
 // CR LF stays; a lone CR and a lone LF each become CR LF (the editor's form of a text).
 std::string UniformLineEnds(std::string_view text);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text/UCustomString.h"
+
 namespace {
 
 constexpr std::array<std::string_view, 186> Variables = {
@@ -354,16 +356,6 @@ constexpr std::array<TFlagVariable, 66> Flags = {{
     {"sv_noepisodereset", 3, 8},
 }};
 
-// Only the letters A to Z change, as the server folds names.
-std::string LowerAZ(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
-char FoldAZ(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // A set of lower-case names looked up in any letter case with one hash and, mostly, one
 // comparison: the filters ask it for every command of a routing.
 class TNameSet {
@@ -389,14 +381,14 @@ class TNameSet {
   static size_t Hash(std::string_view name) {
     char folded[32];
     const size_t n = std::min(name.size(), sizeof folded);
-    for (size_t i = 0; i < n; ++i) folded[i] = FoldAZ(name[i]);
+    for (size_t i = 0; i < n; ++i) folded[i] = LowerAZ(name[i]);
     return std::hash<std::string_view>{}(std::string_view(folded, n)) ^ name.size();
   }
 
   static bool Folded(std::string_view lower, std::string_view name) {
     if (lower.size() != name.size()) return false;
     for (size_t i = 0; i < name.size(); ++i)
-      if (lower[i] != FoldAZ(name[i])) return false;
+      if (lower[i] != LowerAZ(name[i])) return false;
     return true;
   }
 

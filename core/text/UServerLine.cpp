@@ -5,13 +5,12 @@
 #include <cstring>
 #include <limits>
 
+#include "core/text/UCustomString.h"
 #include "core/text/UServerFacts.h"
 
 bool IsServerSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 namespace {
-
-char FoldAZ(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsCommentStart(std::string_view line, size_t p) {
   return line[p] == '/' && p + 1 < line.size() && line[p + 1] == '/';
@@ -41,7 +40,7 @@ size_t SkipSpace(std::string_view line, size_t p) {
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAZ(a[i]) != FoldAZ(b[i])) return false;
+    if (LowerAZ(a[i]) != LowerAZ(b[i])) return false;
   return true;
 }
 
@@ -186,7 +185,7 @@ int32_t ServerNumber(std::string_view text) {
   if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
   const auto digit = [&](size_t at) -> int {
     if (at >= text.size()) return 99;
-    const char c = FoldAZ(text[at]);
+    const char c = LowerAZ(text[at]);
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'z') return c - 'a' + 10;
     return 99;
@@ -194,7 +193,7 @@ int32_t ServerNumber(std::string_view text) {
   int base = 10;
   if (digit(p) == 0) {
     base = 8;
-    if (p + 1 < text.size() && FoldAZ(text[p + 1]) == 'x' && digit(p + 2) < 16) {
+    if (p + 1 < text.size() && LowerAZ(text[p + 1]) == 'x' && digit(p + 2) < 16) {
       base = 16;
       p += 2;
     }
