@@ -13,9 +13,6 @@
 
 namespace {
 
-// The work is bounded like the routing's: past this many bytes read no further file is run.
-constexpr size_t MaxBytesRead = size_t{256} << 20;
-
 class TExecutor {
  public:
   explicit TExecutor(std::string_view doomDir) : DoomDir(doomDir) {}
@@ -108,7 +105,8 @@ class TExecutor {
   }
 
   void Exec(const std::string& argument, const TPlace& place) {
-    if (place.Depth >= MaxRouteDepth || BytesRead > MaxBytesRead) return;
+    // The work is bounded as the routing's is: by depth and by the bytes read.
+    if (place.Depth >= MaxRouteDepth || BytesRead > MaxRoutingRead) return;
     const std::string path = AbsoluteCfgPath(argument, DoomDir);
     const std::optional<std::string> content = ReadRegularFile(path, MaxDocumentSize);
     if (!content) {
