@@ -149,7 +149,7 @@ int RunRouting(const std::vector<std::string>& args, bool effective, std::ostrea
     return StreamRouting(out, *call) ? ExitRoutingError : ExitOk;
   const auto build = effective ? BuildEffectiveReport : BuildRoutingReport;
   const TRouting routing = build(call->Bytes, call->File, call->DoomDir, MaxRoutingSize,
-                                 call->WithOrigins, MaxRoutingRead, "\n");
+                                 call->WithOrigins, MaxRoutingRead, "\n", nullptr);
   WriteLines(out, routing.Text, call->WithOrigins ? &routing.Origins : nullptr);
   return routing.ErrorWritten ? ExitRoutingError : ExitOk;
 }

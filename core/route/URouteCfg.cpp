@@ -79,6 +79,10 @@ void TRouteBuilder::Stop() {
   Append(0, Const::RouteTooLarge);
 }
 
+bool TRouteBuilder::CancelRequested() const {
+  return Output.Cancel && Output.Cancel->load(std::memory_order_relaxed);
+}
+
 void TRouteBuilder::Append(size_t indent, std::string_view line) {
   // The line end and the indentation come in one piece from LineStart.
   const size_t skip = Written ? 0 : Output.LineEnd.size();
@@ -138,6 +142,10 @@ void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) 
   uint32_t number = 0;
   size_t nextExec = 0;  // where the letters of "exec" next appear in the text
   for (std::string_view line; !Stopped && reader.Next(line);) {
+    if (CancelRequested()) {
+      Stopped = true;
+      break;
+    }
     const TLineOrigin origin{file, ++number};
     const size_t begin = static_cast<size_t>(line.data() - text.data());
     if (nextExec < begin) nextExec = FindExecWord(text, begin);
@@ -210,9 +218,10 @@ namespace {
 
 TRouting Route(std::string_view text, std::string_view fileName, std::string_view doomDir,
                size_t limit, bool withOrigins, size_t readLimit, std::string_view lineEnd,
-               bool dropComments) {
-  TRouteBuilder builder(std::string(doomDir), limit, withOrigins, readLimit,
-                        {.LineEnd = lineEnd, .DropComments = dropComments, .Sink = {}});
+               bool dropComments, const std::atomic<bool>* cancel) {
+  TRouteBuilder builder(
+      std::string(doomDir), limit, withOrigins, readLimit,
+      {.LineEnd = lineEnd, .DropComments = dropComments, .Sink = {}, .Cancel = cancel});
   builder.RouteFile(1, text, fileName);
   return TRouting{builder.TakeOutput(), builder.ErrorWritten, builder.TakeOrigins()};
 }
@@ -221,14 +230,18 @@ TRouting Route(std::string_view text, std::string_view fileName, std::string_vie
 
 TRouting BuildRoutingReport(std::string_view text, std::string_view fileName,
                             std::string_view doomDir, size_t limit, bool withOrigins,
-                            size_t readLimit, std::string_view lineEnd) {
-  return Route(text, fileName, doomDir, limit, withOrigins, readLimit, lineEnd, false);
+                            size_t readLimit, std::string_view lineEnd,
+                            const std::atomic<bool>* cancel) {
+  return Route(text, fileName, doomDir, limit, withOrigins, readLimit, lineEnd, false, cancel);
 }
 
 TRouting BuildEffectiveReport(std::string_view text, std::string_view fileName,
                               std::string_view doomDir, size_t limit, bool withOrigins,
-                              size_t readLimit, std::string_view lineEnd) {
-  TRouting routing = Route(text, fileName, doomDir, limit, withOrigins, readLimit, lineEnd, true);
+                              size_t readLimit, std::string_view lineEnd,
+                              const std::atomic<bool>* cancel) {
+  TRouting routing =
+      Route(text, fileName, doomDir, limit, withOrigins, readLimit, lineEnd, true, cancel);
+  if (cancel && cancel->load(std::memory_order_relaxed)) return routing;
   std::vector<size_t> kept;
   routing.Text = DeleteDoubles(std::move(routing.Text), withOrigins ? &kept : nullptr, lineEnd);
   GiveBackRoom(routing.Text);

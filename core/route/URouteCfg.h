@@ -2,6 +2,7 @@
 // names, each file under a header "[name]" and indented two spaces per level of inclusion.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -44,11 +45,14 @@ inline constexpr size_t MaxRoutingRead = size_t{256} << 20;
 
 // How a routing is written: its line break, whether comment lines are left out (as
 // DeleteComments would drop them later), and, when Sink is set, where the output goes as it
-// grows, so that a caller that only writes it out never holds all of it.
+// grows, so that a caller that only writes it out never holds all of it. When Cancel is set
+// and becomes true, the routing stops at the next line: a caller on another thread that no
+// longer wants the result gets it back soon, and throws it away.
 struct TRouteOutput {
   std::string_view LineEnd = "\r\n";
   bool DropComments = false;
   std::function<void(std::string_view)> Sink;
+  const std::atomic<bool>* Cancel = nullptr;
 };
 
 class TRouteBuilder {
@@ -74,13 +78,14 @@ class TRouteBuilder {
   TRouteOrigins TakeOrigins() { return std::move(Origins); }
 
   bool ErrorWritten = false;  // an error line (not found, file error, recursion, size) was added
-  bool Stopped = false;       // a limit was reached; nothing more is added
+  bool Stopped = false;       // a limit was reached, or the routing was cancelled
 
  private:
   bool AddMarkLines(std::string_view mark, int depth, TLineOrigin origin);
   void RouteLines(int depth, std::string_view text, uint32_t file);
   void RouteInclude(int depth, std::string_view argument, TLineOrigin from);
   void Stop();
+  bool CancelRequested() const;
   void Append(size_t indent, std::string_view line);
 
   std::string DoomDir;
@@ -111,10 +116,12 @@ struct TRouting {
   bool ErrorWritten = false;
   TRouteOrigins Origins;  // empty unless asked for
 };
+// A cancelled routing (cancel set and true) ends early; its text is of no use.
 TRouting BuildRoutingReport(std::string_view text, std::string_view fileName,
                             std::string_view doomDir, size_t limit = MaxRoutingSize,
                             bool withOrigins = false, size_t readLimit = MaxRoutingRead,
-                            std::string_view lineEnd = "\r\n");
+                            std::string_view lineEnd = "\r\n",
+                            const std::atomic<bool>* cancel = nullptr);
 
 // The effective configuration of a routing: DeleteComments, then DeleteDoubles. Its origins,
 // when it has them, follow the lines that stay.
@@ -126,7 +133,8 @@ void ReduceToEffective(TRouting& routing);
 TRouting BuildEffectiveReport(std::string_view text, std::string_view fileName,
                               std::string_view doomDir, size_t limit = MaxRoutingSize,
                               bool withOrigins = false, size_t readLimit = MaxRoutingRead,
-                              std::string_view lineEnd = "\r\n");
+                              std::string_view lineEnd = "\r\n",
+                              const std::atomic<bool>* cancel = nullptr);
 
 // An error line of a routing, indented or not: a file that could not be read, nesting too
 // deep, a routing too large.

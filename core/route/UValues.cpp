@@ -15,13 +15,15 @@ namespace {
 
 class TExecutor {
  public:
-  explicit TExecutor(std::string_view doomDir) : DoomDir(doomDir) {}
+  TExecutor(std::string_view doomDir, const std::atomic<bool>* cancel)
+      : DoomDir(doomDir), Cancel(cancel) {}
 
   void RunText(std::string_view text, const std::string& file, int depth) {
     TLineReader reader(text, TLineReader::TRules::EditorRules);
     TServerLine line;
     int number = 0;
     for (std::string_view bytes; reader.Next(bytes);) {
+      if (Cancel && Cancel->load(std::memory_order_relaxed)) return;
       ++number;
       line.Read(bytes);
       for (const TServerCommand& command : line.Commands())
@@ -132,14 +134,15 @@ class TExecutor {
   }
 
   std::string DoomDir;
+  const std::atomic<bool>* Cancel;
   size_t BytesRead = 0;
 };
 
 }  // namespace
 
 TServerState ExecuteConfiguration(std::string_view text, std::string_view fileName,
-                                  std::string_view doomDir) {
-  TExecutor executor(doomDir);
+                                  std::string_view doomDir, const std::atomic<bool>* cancel) {
+  TExecutor executor(doomDir, cancel);
   executor.RunText(text, std::string(fileName), 1);
   return std::move(executor.State);
 }

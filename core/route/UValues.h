@@ -2,6 +2,7 @@
 // its variables, the map rotation and the aliases, and what it complained of on the way.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -33,9 +34,11 @@ inline constexpr int MaxAliasDepth = 8;
 
 // Executes a configuration text named fileName as the server would: its lines in order, "exec"
 // files read from disk (relative paths against doomDir, which ends with its separator), aliases
-// defined and run; an "exec" reached through an alias is not followed.
+// defined and run; an "exec" reached through an alias is not followed. When cancel is set and
+// becomes true, the execution stops at the next line and its state is of no use.
 TServerState ExecuteConfiguration(std::string_view text, std::string_view fileName,
-                                  std::string_view doomDir);
+                                  std::string_view doomDir,
+                                  const std::atomic<bool>* cancel = nullptr);
 
 // The state as vostrel-cli values prints it: "name<TAB>value" for each variable, sorted by name
 // (the set flags words among them), then "map<TAB>NAME" for each rotation entry, then

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -303,6 +304,27 @@ TEST_F(RouteTest, BuildRouting_includeBomb_endsAt64MiBWithSizeError) {
   EXPECT_LE(routing.Text.size() - tail.size(), MaxRoutingSize);
   EXPECT_GT(routing.Text.size(), MaxRoutingSize - 4100);
   EXPECT_TRUE(routing.ErrorWritten);
+}
+
+TEST_F(RouteTest, ACancelledRoutingStopsAtItsNextLine) {
+  // The bomb would take seconds to reach its size bound; cancelled, nothing past the top header
+  // is read, and the effective configuration does not go on to remove doubles either.
+  Doom.Write("bomb.cfg", "// " + std::string(4000, 'x') +
+                             "\r\nexec bomb.cfg\r\nexec bomb.cfg\r\nexec bomb.cfg\r\n");
+  const std::atomic<bool> cancel{true};
+  EXPECT_EQ(BuildRoutingReport("exec bomb.cfg", "top.cfg", Doom.Dir(), MaxRoutingSize, true,
+                               MaxRoutingRead, "\r\n", &cancel)
+                .Text,
+            "[top.cfg]");
+  EXPECT_EQ(BuildEffectiveReport("a 1\r\na 2\r\nexec bomb.cfg", "top.cfg", Doom.Dir(),
+                                 MaxRoutingSize, false, MaxRoutingRead, "\r\n", &cancel)
+                .Text,
+            "[top.cfg]");
+  const std::atomic<bool> goOn{false};
+  EXPECT_EQ(BuildRoutingReport("a 1", "top.cfg", Doom.Dir(), MaxRoutingSize, false, MaxRoutingRead,
+                               "\r\n", &goOn)
+                .Text,
+            "[top.cfg]\r\na 1");
 }
 
 TEST_F(RouteTest, BuildRouting_emptyLinesThatExecThemselves_endAtTheReadBound) {

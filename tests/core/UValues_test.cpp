@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,6 +96,14 @@ TEST(UValues, ComplaintsNameTheIncludedFileAndItsLine) {
 }
 
 // As deep as the routing goes: the configuration and fifteen levels of files.
+TEST(UValues, ACancelledExecutionStopsAtItsNextLine) {
+  const std::atomic<bool> cancel{true};
+  const TServerState state =
+      ExecuteConfiguration("nosuchcommand\r\nfraglimit 5", "top.cfg", "", &cancel);
+  EXPECT_TRUE(state.Diagnostics.empty());
+  EXPECT_TRUE(state.Variables.empty());
+}
+
 TEST(UValues, AFileThatRunsItselfEndsAtTheRoutingsDepth) {
   TTempDir doom;
   doom.Write("self.cfg", "addmap M\nexec self.cfg\n");
