@@ -7,13 +7,16 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -36,6 +39,7 @@
 #include "gui/UFmRun.h"
 #include "gui/UGuiUser.h"
 #include "gui/UHighlight.h"
+#include "gui/UPaneWork.h"
 #include "gui/UPanes.h"
 
 TFmMain* FmMain = nullptr;
@@ -51,6 +55,8 @@ constexpr int MinHeight = 250;
 constexpr int RouteLineHeight = 14;
 constexpr int RouteFrame = 24;
 constexpr int RouteReserve = 128;  // what the routing pane leaves of the window's height
+// A Route command shows that it is busy once it has run this long.
+constexpr int BusyDelayMs = 500;
 
 QFont PaneFont(int points) {
   QFont font("Courier New", points);
@@ -136,6 +142,7 @@ TFmMain::TFmMain(const std::string& startFile) {
   setFont(font);
   CreatePanes();
   CreateMenus();
+  CreatePaneWork();
   // FormCreate.
   InitWindow();
   if (!startFile.empty()) {
@@ -181,7 +188,31 @@ void TFmMain::CreatePanes() {
   EditColours = new TPaneHighlighter(*MeEdit, TPaneHighlighter::TKind::Editor);
   RouteColours = new TPaneHighlighter(*MeRoute, TPaneHighlighter::TKind::Routing);
   connect(MeEdit, &QPlainTextEdit::textChanged, this, &TFmMain::MeEditChange);
+  // The pane is read-only; a text put there other than by ShowInRoutePane is kept as well.
+  connect(MeRoute, &QPlainTextEdit::textChanged, this, [this] {
+    if (FillingRoute) return;
+    RouteBytes = PaneBytes(*MeRoute, RouteEncoding);
+    RouteLines = LineCount(RouteBytes);
+  });
   SetRouteGrey(true);
+}
+
+void TFmMain::CreatePaneWork() {
+  Work = new TPaneWork(this);
+  BusyDelay = new QTimer(this);
+  BusyDelay->setSingleShot(true);
+  BusyDelay->setInterval(BusyDelayMs);
+  connect(BusyDelay, &QTimer::timeout, this, [this] { ShowBusy(IsWorking()); });
+  LbBusy = new QLabel(Qs(Const::PaneBusy), MeRoute);
+  LbBusy->setObjectName("LbBusy");
+  LbBusy->setAutoFillBackground(true);
+  LbBusy->setFrameShape(QFrame::StyledPanel);
+  LbBusy->setMargin(4);
+  LbBusy->hide();
+  CancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  CancelKey->setContext(Qt::WindowShortcut);
+  CancelKey->setEnabled(false);
+  connect(CancelKey, &QShortcut::activated, this, &TFmMain::CancelPaneWork);
 }
 
 void TFmMain::CreateMenus() {
@@ -301,6 +332,7 @@ void TFmMain::SetRouteHeight(int height) {
 }
 
 void TFmMain::LoadFile(const std::string& path) {
+  CancelPaneWork();  // a routing of the text before has no place beside this one
   FileName = path;
   const TFileBytes bytes = ReadFileBytes(path, MaxDocumentSize);
   if (bytes.Status != TReadStatus::Read) {
@@ -322,10 +354,13 @@ void TFmMain::LoadFile(const std::string& path) {
 }
 
 void TFmMain::ClearAll() {
+  CancelPaneWork();
   Clearing = true;
   MeRoute->clear();
   MeEdit->clear();
   Clearing = false;
+  RouteBytes.clear();
+  RouteLines = 1;
   RouteSource = {};
   RouteHeaders = TPaneHeaders::None;
   Encoding = TTextEncoding::Utf8;
@@ -338,6 +373,7 @@ void TFmMain::ClearAll() {
 void TFmMain::FocusEditor() { MeEdit->setFocus(Qt::OtherFocusReason); }
 
 void TFmMain::MarkModified() {
+  ++Edits;
   Modified = true;
   SetRouteGrey(true);
   UpdateCaption();
@@ -374,12 +410,7 @@ void TFmMain::SetRouteGrey(bool grey) {
 
 std::string TFmMain::EditorText() const { return PaneBytes(*MeEdit, Encoding); }
 
-std::string TFmMain::RoutingText() const { return PaneBytes(*MeRoute, RouteEncoding); }
-
-void TFmMain::SetRoutingText(const std::string& bytes) {
-  RouteEncoding = EncodingOf(bytes);
-  SetPaneBytes(*MeRoute, bytes, RouteEncoding);
-}
+std::string TFmMain::RoutingText() const { return RouteBytes; }
 
 // The fallback fonts of Linux desktops are taller than the classic one, and the frame and scroll
 // bar of the style larger; the pane still grows to show a short routing whole.
@@ -396,7 +427,7 @@ int TFmMain::RouteChrome() const {
 }
 
 void TFmMain::FitRoutePane() {
-  int wanted = LineCount(RoutingText()) * RouteLineStep() + RouteChrome();
+  int wanted = RouteLines * RouteLineStep() + RouteChrome();
   const int limit = OverallHeight() - RouteReserve;
   if (wanted > limit) wanted = limit;
   if (wanted > RouteHeight()) SetRouteHeight(wanted);
@@ -634,13 +665,13 @@ void TFmMain::FormCloseQuery(bool& canClose) {
 }
 
 void TFmMain::closeEvent(QCloseEvent* event) {
-  if (Closing) {  // already allowed, from inside a command
-    event->accept();
-    return;
-  }
-  bool canClose = false;
-  FormCloseQuery(canClose);
+  bool canClose = Closing;  // already allowed, from inside a command
+  if (!canClose) FormCloseQuery(canClose);
   event->setAccepted(canClose);
+  if (!canClose) return;
+  // The work's threads read the settings and the files: they end before the program does.
+  CancelPaneWork();
+  Work->WaitForThreads();
 }
 
 void TFmMain::RequestClose() {
@@ -736,46 +767,126 @@ void TFmMain::EditPreferences() {
 
 // ---- Routing ----
 
-void TFmMain::ShowInRoutePane(const std::string& text, TRouteOrigins origins,
-                              TPaneHeaders headers) {
-  SetRoutingText(text);
-  RouteSource = std::move(origins);
+void TFmMain::ShowInRoutePane(TPaneContent content, TPaneHeaders headers) {
+  RouteEncoding = content.Encoding;
+  FillingRoute = true;
+  MeRoute->setPlainText(content.Shown);
+  FillingRoute = false;
+  RouteBytes = std::move(content.Bytes);
+  RouteLines = content.Lines;
+  RouteSource = std::move(content.Origins);
   RouteHeaders = headers;
 }
 
-// The effective configuration is made in one pass, comments left out as the files are routed,
-// and the pane is filled once, with the final text.
-void TFmMain::Route(bool effective) {
-  const std::string text = EditorText();
-  TRouting routing =
-      effective ? BuildEffectiveReport(text, FileName, GlobalIni.DoomDir, MaxRoutingSize, true)
-                : BuildRoutingReport(text, FileName, GlobalIni.DoomDir, MaxRoutingSize, true);
-  ShowInRoutePane(routing.Text, std::move(routing.Origins), TPaneHeaders::Open);
-  SetRouteGrey(false);
+bool TFmMain::IsWorking() const { return Work->Busy() || !Waiting.empty(); }
+
+void TFmMain::QueuePaneCommand(TPaneCommand command) {
+  if (Closing) return;
+  Waiting.push_back(command);
+  if (Work->Busy()) return;
+  BusyDelay->start();
+  CancelKey->setEnabled(true);
+  StartNextPaneCommand();
 }
 
-void TFmMain::FilterRoutePane(TLineFilter filter) {
-  std::vector<size_t> kept;
-  const std::string text = filter(RoutingText(), &kept);
-  TRouteOrigins origins = std::move(RouteSource);
-  origins.Keep(kept);
-  ShowInRoutePane(text, std::move(origins), RouteHeaders);
-}
-
-// One line per complaint, in the order the server would make them; each knows its own place.
-void TFmMain::CheckSyntax() {
-  const TServerState state = ExecuteConfiguration(EditorText(), FileName, GlobalIni.DoomDir);
-  std::string text;
-  TRouteOrigins origins;
-  for (const TDiagnostic& diagnostic : state.Diagnostics) {
-    AppendLine(text, DiagnosticLine(diagnostic));
-    origins.Lines.push_back({static_cast<uint32_t>(origins.Files.size()),
-                             static_cast<uint32_t>(std::max(diagnostic.Line, 1))});
-    origins.Files.push_back(diagnostic.File);
+void TFmMain::StartNextPaneCommand() {
+  if (Waiting.empty()) {
+    ShowBusy(false);
+    return;
   }
-  if (state.Diagnostics.empty()) text = Const::SyntaxClean;
-  ShowInRoutePane(text, std::move(origins), TPaneHeaders::None);
-  SetRouteGrey(false);
+  const TPaneCommand command = Waiting.front();
+  Waiting.pop_front();
+  const uint64_t editsAtStart = Edits;
+  Work->Start(PaneJob(command), [this, command, editsAtStart](std::optional<TPaneContent> content) {
+    ShowPaneResult(command, std::move(content), editsAtStart);
+  });
+}
+
+void TFmMain::CancelPaneWork() {
+  Waiting.clear();
+  Work->Cancel();
+  ShowBusy(false);
+}
+
+// The routing pane's bytes and origins are copied for a filter: a cancelled filter leaves them
+// as they were.
+std::function<TPaneContent(const std::atomic<bool>&)> TFmMain::PaneJob(TPaneCommand command) const {
+  if (command == TPaneCommand::DeleteComments || command == TPaneCommand::DeleteDoubles) {
+    const bool comments = command == TPaneCommand::DeleteComments;
+    return [comments, text = RouteBytes, origins = RouteSource](const std::atomic<bool>&) mutable {
+      std::vector<size_t> kept;
+      std::string left = comments ? DeleteComments(std::move(text), &kept)  // in its own memory
+                                  : DeleteDoubles(text, &kept);
+      origins.Keep(kept);
+      return PaneContentOf(std::move(left), std::move(origins));
+    };
+  }
+  const std::string text = EditorText();
+  if (command == TPaneCommand::CheckSyntax) {
+    return [text, file = FileName, doomDir = GlobalIni.DoomDir](const std::atomic<bool>& cancel) {
+      // One line per complaint, in the order the server would make them; each knows its place.
+      const TServerState state = ExecuteConfiguration(text, file, doomDir, &cancel);
+      std::string lines;
+      TRouteOrigins origins;
+      for (const TDiagnostic& diagnostic : state.Diagnostics) {
+        AppendLine(lines, DiagnosticLine(diagnostic));
+        origins.Lines.push_back({static_cast<uint32_t>(origins.Files.size()),
+                                 static_cast<uint32_t>(std::max(diagnostic.Line, 1))});
+        origins.Files.push_back(diagnostic.File);
+      }
+      if (state.Diagnostics.empty()) lines = Const::SyntaxClean;
+      return PaneContentOf(std::move(lines), std::move(origins));
+    };
+  }
+  // The effective configuration is made in one pass, comments left out as the files are
+  // routed, so that the pane is filled once, with the final text.
+  const bool effective = command == TPaneCommand::Effective;
+  return [effective, text, file = FileName,
+          doomDir = GlobalIni.DoomDir](const std::atomic<bool>& cancel) {
+    const auto build = effective ? BuildEffectiveReport : BuildRoutingReport;
+    TRouting routing =
+        build(text, file, doomDir, MaxRoutingSize, true, MaxRoutingRead, "\r\n", &cancel);
+    if (cancel) return TPaneContent{};
+    return PaneContentOf(std::move(routing.Text), std::move(routing.Origins));
+  };
+}
+
+void TFmMain::ShowPaneResult(TPaneCommand command, std::optional<TPaneContent> content,
+                             uint64_t editsAtStart) {
+  if (!content) {
+    CancelPaneWork();
+    User().ShowMessage(Const::MsgPaneWorkFailed);
+    return;
+  }
+  const bool filter =
+      command == TPaneCommand::DeleteComments || command == TPaneCommand::DeleteDoubles;
+  const TPaneHeaders headers = filter                                 ? RouteHeaders
+                               : command == TPaneCommand::CheckSyntax ? TPaneHeaders::None
+                                                                      : TPaneHeaders::Open;
+  ShowInRoutePane(std::move(*content), headers);
+  // A filter keeps the colour; a text edited while it was routed is out of date at once.
+  if (!filter) SetRouteGrey(Edits != editsAtStart);
+  FitRoutePane();
+  StartNextPaneCommand();
+}
+
+void TFmMain::ShowBusy(bool busy) {
+  if (!busy) {
+    BusyDelay->stop();
+    CancelKey->setEnabled(false);
+  }
+  if (busy == BusyShown) return;
+  BusyShown = busy;
+  if (busy) {
+    LbBusy->adjustSize();
+    LbBusy->move(MeRoute->frameWidth() + 4, MeRoute->frameWidth() + 4);
+    LbBusy->raise();
+    LbBusy->show();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+  } else {
+    LbBusy->hide();
+    QApplication::restoreOverrideCursor();
+  }
 }
 
 // A header opens the file it names at its first line; one that cannot be read goes to the
@@ -861,34 +972,13 @@ void TFmMain::MMPrefClick() { EditPreferences(); }
 void TFmMain::MMAboutClick() { ShowAbout(); }
 void TFmMain::MMQuitClick() { close(); }
 
-void TFmMain::MMRouteClick() {
-  Route();
-  FitRoutePane();
-}
-
-void TFmMain::MMDelCommentsClick() {
-  FilterRoutePane([](std::string&& text, std::vector<size_t>* kept) {
-    return DeleteComments(std::move(text), kept);  // in the text's own memory
-  });
-  FitRoutePane();
-}
-
-void TFmMain::MMDelDoubClick() {
-  FilterRoutePane(
-      [](std::string&& text, std::vector<size_t>* kept) { return DeleteDoubles(text, kept); });
-  FitRoutePane();
-}
-
-void TFmMain::MMDelBothClick() {
-  Route(true);
-  FitRoutePane();
-}
+void TFmMain::MMRouteClick() { QueuePaneCommand(TPaneCommand::Route); }
+void TFmMain::MMDelCommentsClick() { QueuePaneCommand(TPaneCommand::DeleteComments); }
+void TFmMain::MMDelDoubClick() { QueuePaneCommand(TPaneCommand::DeleteDoubles); }
+void TFmMain::MMDelBothClick() { QueuePaneCommand(TPaneCommand::Effective); }
 
 void TFmMain::MMDmFlagsClick() { EditDmFlags(1); }
 void TFmMain::MMDmFlags2Click() { EditDmFlags(2); }
 void TFmMain::MMDmFlags3Click() { EditDmFlags(3); }
-void TFmMain::MMChSyntaxClick() {
-  CheckSyntax();
-  FitRoutePane();
-}
+void TFmMain::MMChSyntaxClick() { QueuePaneCommand(TPaneCommand::CheckSyntax); }
 void TFmMain::MMRunClick() { SaveAndRun(); }

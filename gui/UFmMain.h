@@ -4,7 +4,10 @@
 
 #include <QKeySequence>
 #include <QMainWindow>
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,8 +17,13 @@
 #include "core/text/UTxtFile.h"
 #include "gui/UQtText.h"
 
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QShortcut;
+class QTimer;
+class TPaneWork;
+struct TPaneContent;
 class QWidget;
 class TPaneHighlighter;
 
@@ -43,6 +51,8 @@ class TFmMain : public QMainWindow {
   int RouteChrome() const;
   // True while the routing pane shows the grey-text colour (its text is out of date).
   bool RouteGrey() const;
+  // True while a Route command runs or waits for the one before it.
+  bool IsWorking() const;
 
  private slots:
   // File menu.
@@ -78,6 +88,7 @@ class TFmMain : public QMainWindow {
   // The window: panes and menus, made once by the constructor.
   void CreatePanes();
   void CreateMenus();
+  void CreatePaneWork();
   void CreateRecentMenu(QMenu& fileMenu);
 
   // Window operations.
@@ -94,11 +105,10 @@ class TFmMain : public QMainWindow {
   void SetOverallSize(int width, int height);
   void PlaceAtStart();
   void SetRouteHeight(int height);
-  void SetRoutingText(const std::string& bytes);
   // What the routing pane shows from now on: a text and where each of its lines came from.
   // In a routing a header line opens the file it names; in other texts no line does.
   enum class TPaneHeaders { Open, None };
-  void ShowInRoutePane(const std::string& text, TRouteOrigins origins, TPaneHeaders headers);
+  void ShowInRoutePane(TPaneContent content, TPaneHeaders headers);
   void SetRouteGrey(bool grey);
   // The caption: the document's name with "*" for unsaved changes, then the program's name.
   void UpdateCaption();
@@ -137,13 +147,19 @@ class TFmMain : public QMainWindow {
   // Settings, routing, flags and launch.
   void FormActivate();
   void EditPreferences();
-  // Route, or with effective the routing reduced as both filters do; the pane shows it.
-  void Route(bool effective = false);
-  // Runs a filter of the routing pane's text over it; the origins follow the lines kept.
-  using TLineFilter = std::string (*)(std::string&&, std::vector<size_t>*);
-  void FilterRoutePane(TLineFilter filter);
-  // What the server would complain of in the configuration and every file it executes.
-  void CheckSyntax();
+  // The commands that fill the routing pane. Each runs on a thread of its own, in the order
+  // given: one given while another runs waits for it, so that a filter works on the routing
+  // made before it. Escape cancels the one running and those waiting; the pane stays as it was.
+  enum class TPaneCommand { Route, DeleteComments, DeleteDoubles, Effective, CheckSyntax };
+  void QueuePaneCommand(TPaneCommand command);
+  void StartNextPaneCommand();
+  void CancelPaneWork();
+  // The job of a command, with what it works on taken now: the editor's text or the pane's.
+  std::function<TPaneContent(const std::atomic<bool>&)> PaneJob(TPaneCommand command) const;
+  void ShowPaneResult(TPaneCommand command, std::optional<TPaneContent> content,
+                      uint64_t editsAtStart);
+  // The busy sign over the routing pane and the busy cursor, from half a second on.
+  void ShowBusy(bool busy);
   // From a line of the routing pane (0-based) to the file and line it came from, opened
   // through the unsaved-changes prompt; the document itself only moves its caret.
   struct TSourcePlace {
@@ -166,9 +182,23 @@ class TFmMain : public QMainWindow {
   TPaneHighlighter* RouteColours = nullptr;
   QMenu* MMRecent = nullptr;
   std::vector<std::string> RecentFiles;
-  // Where each line of the routing pane came from, kept with the pane's text.
+  // The routing pane's text as bytes, its number of lines, and where each line came from,
+  // kept with the pane's text: the filters work on them without reading the pane back.
+  std::string RouteBytes;
+  int RouteLines = 1;
+  bool FillingRoute = false;
   TRouteOrigins RouteSource;
   TPaneHeaders RouteHeaders = TPaneHeaders::None;
+  // The Route commands' work: the one running, those waiting, the busy sign and its key.
+  TPaneWork* Work = nullptr;
+  std::deque<TPaneCommand> Waiting;
+  QTimer* BusyDelay = nullptr;
+  QLabel* LbBusy = nullptr;
+  QShortcut* CancelKey = nullptr;
+  bool BusyShown = false;
+  // Counts the changes of the editor's text, so that a routing of a text changed since it
+  // started shows as out of date.
+  uint64_t Edits = 0;
   // Shortcuts of the hidden menu items: they do nothing and type nothing.
   std::vector<QKeySequence> HiddenKeys;
   // Shortcuts of the shown menu items, which the panes leave to the menu.

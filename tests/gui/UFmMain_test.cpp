@@ -51,7 +51,10 @@ class FmMainTest : public EditorFixture {
     const QSize frame = Main->frameGeometry().size() - Main->size();
     Main->resize(width - frame.width(), height - frame.height());
   }
-  void Key(QKeyCombination key) { QTest::keyClick(Editor(), key.key(), key.keyboardModifiers()); }
+  void Key(QKeyCombination key) {
+    QTest::keyClick(Editor(), key.key(), key.keyboardModifiers());
+    AwaitWork();
+  }
   // A double-click on a line (0-based) of the routing pane, or Enter with the caret on it; what
   // it opens comes once the event is done.
   void DoubleClickRouting(int line) {
@@ -527,6 +530,74 @@ TEST_F(FmMainTest, CheckSyntax_listsTheServersComplaintsWhereTheyAre) {
   EnterOnRouting(0);
   EXPECT_EQ(Caret(), std::make_pair(std::string("?"), 1));
   EXPECT_TRUE(Fake.Shown.empty());
+}
+
+// A file that executes itself twice, with empty lines between: its routing reads the 256 MiB
+// the routing may read, seconds of work that ends with a short text.
+std::string SelfExecuting(TTempDir& doom, size_t emptyLines) {
+  return doom.Write("self.cfg", "exec self.cfg\nexec self.cfg\n" + std::string(emptyLines, '\n'));
+}
+
+TEST_F(FmMainTest, RouteCommands_workBesideTheWindow_andEscapeCancelsThem) {
+  Start();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+  SelfExecuting(Doom, 65536);
+  SetEditor("a 1");
+  Trigger("MMRoute");
+  const std::string before = Main->RoutingText();
+  SetEditor("exec self.cfg");
+  ASSERT_TRUE(Main->RouteGrey());
+
+  Action("MMRoute")->trigger();
+  EXPECT_TRUE(Main->IsWorking());  // the command has returned; its work goes on
+  EXPECT_FALSE(Widget("LbBusy")->isVisible());
+  Action("MMDelComments")->trigger();  // waits for the routing
+  EXPECT_TRUE(WaitFor([this] { return Widget("LbBusy")->isVisible(); }));
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(Main->IsWorking());
+  EXPECT_EQ(Main->RoutingText(), before);  // the pane as it was, still out of date
+  EXPECT_TRUE(Main->RouteGrey());
+  EXPECT_FALSE(Widget("LbBusy")->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(Main->EditorText(), "exec self.cfg");
+
+  // Commands given at once act in their order, each on what the one before it made; short
+  // work shows no busy sign.
+  SetEditor("// c\r\na 1\r\na 2");
+  Action("MMRoute")->trigger();
+  Action("MMDelComments")->trigger();
+  Action("MMDelDoub")->trigger();
+  AwaitWork();
+  EXPECT_EQ(Main->RoutingText(), "[?]\r\na 2");
+  EXPECT_FALSE(Main->RouteGrey());
+  EXPECT_FALSE(Widget("LbBusy")->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  // Closing while the work runs ends it: the window closes at once.
+  SetEditor("exec self.cfg");
+  Action("MMDelBoth")->trigger();
+  ASSERT_TRUE(Main->IsWorking());
+  Fake.Answers = {TModalResult::No};
+  EXPECT_TRUE(Main->close());
+  EXPECT_FALSE(Main->IsWorking());
+  EXPECT_EQ(Main->RoutingText(), "[?]\r\na 2");
+}
+
+TEST_F(FmMainTest, RouteCommands_aTextEditedWhileItIsRoutedShowsOutOfDate) {
+  Start();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+  SelfExecuting(Doom, 200);  // a fraction of a second of work
+  SetEditor("exec self.cfg");
+  Action("MMRoute")->trigger();
+  ASSERT_TRUE(Main->IsWorking());
+  Type("x");
+  AwaitWork();
+  EXPECT_TRUE(Main->RoutingText().starts_with("[?]\r\n  [" + Doom.Path("self.cfg") + "]"));
+  EXPECT_TRUE(Main->RouteGrey());
+  Trigger("MMRoute");
+  EXPECT_FALSE(Main->RouteGrey());
 }
 
 TEST_F(FmMainTest, StartFile_missingIsReportedBeforeTheWindowShows) {

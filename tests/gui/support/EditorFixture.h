@@ -90,7 +90,18 @@ class EditorFixture : public ::testing::Test {
   QPlainTextEdit* Routing() const { return Main->findChild<QPlainTextEdit*>("MeRoute"); }
   QWidget* Widget(const char* name) const { return Main->findChild<QWidget*>(name); }
   QAction* Action(const char* name) const { return Main->findChild<QAction*>(name); }
-  void Trigger(const char* name) const { Action(name)->trigger(); }
+  // Triggers a menu item as the user does, and lets a Route command's work end, as the user
+  // waits for the pane to show it.
+  void Trigger(const char* name) const {
+    Action(name)->trigger();
+    AwaitWork();
+  }
+  void AwaitWork() const {
+    QElapsedTimer timer;
+    timer.start();
+    while (Main->IsWorking() && timer.elapsed() < 60000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  }
 
   // File, Open... on a file, answering No to the unsaved-changes prompt when there is one;
   // what the command showed is not kept in Fake.Shown.

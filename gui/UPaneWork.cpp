@@ -1,0 +1,63 @@
+// The Route commands' jobs on a pool of threads, their results handed back through the
+// window's event queue.
+#include "gui/UPaneWork.h"
+
+#include <exception>
+
+#include "core/text/UCustomString.h"
+
+TPaneContent PaneContentOf(std::string bytes, TRouteOrigins origins) {
+  TPaneContent content;
+  content.Encoding = EncodingOf(bytes);
+  content.Shown = ToPane(bytes, content.Encoding);
+  content.Lines = LineCount(bytes);
+  content.Bytes = std::move(bytes);
+  content.Origins = std::move(origins);
+  return content;
+}
+
+TPaneWork::TPaneWork(QObject* parent) : QObject(parent) {
+  // A cancelled job may still be ending (a filter does not look at the flag) while the next
+  // one starts.
+  Threads.setMaxThreadCount(4);
+}
+
+TPaneWork::~TPaneWork() {
+  Cancel();
+  WaitForThreads();
+}
+
+void TPaneWork::Start(TJob job, TDone done) {
+  Cancel();
+  auto run = std::make_shared<TRun>();
+  Current = run;
+  Done = std::move(done);
+  Threads.start([this, run, job = std::move(job)] {
+    auto content = std::make_shared<std::optional<TPaneContent>>();
+    try {
+      *content = job(run->Cancel);
+    } catch (const std::exception&) {  // no memory for it: the pane stays as it was
+      content->reset();
+    }
+    // This object lives until every thread has ended, so the call reaches it or is dropped
+    // with it.
+    QMetaObject::invokeMethod(
+        this, [this, run, content] { Finish(run, std::move(*content)); }, Qt::QueuedConnection);
+  });
+}
+
+void TPaneWork::Cancel() {
+  if (Current) Current->Cancel = true;
+  Current.reset();
+  Done = nullptr;
+}
+
+void TPaneWork::WaitForThreads() { Threads.waitForDone(); }
+
+void TPaneWork::Finish(const std::shared_ptr<TRun>& run, std::optional<TPaneContent> content) {
+  if (run != Current) return;  // cancelled, or replaced by a later job
+  Current.reset();
+  TDone done = std::move(Done);
+  Done = nullptr;
+  if (done) done(std::move(content));
+}

@@ -1,0 +1,58 @@
+// The Route commands' work on threads of their own: the routing and the filters run there,
+// and the window's thread only fills the pane with what they made, so that it keeps answering.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/route/URouteCfg.h"
+#include "gui/UQtText.h"
+
+// Everything the routing pane shows of a text and keeps beside it, made away from the window's
+// thread: the conversion to the pane's characters is a pass over every byte.
+struct TPaneContent {
+  std::string Bytes;  // as the core sees it (CR LF)
+  TTextEncoding Encoding = TTextEncoding::Utf8;
+  QString Shown;
+  int Lines = 1;
+  TRouteOrigins Origins;
+};
+TPaneContent PaneContentOf(std::string bytes, TRouteOrigins origins);
+
+class TPaneWork : public QObject {
+ public:
+  // A job makes the pane's next content; it looks at the flag now and then and may stop early
+  // once it is set (what it returns then is thrown away).
+  using TJob = std::function<TPaneContent(const std::atomic<bool>& cancel)>;
+  // Runs on the window's thread with the job's content, or nothing when the job failed (no
+  // memory for it). A cancelled job calls nothing.
+  using TDone = std::function<void(std::optional<TPaneContent>)>;
+
+  explicit TPaneWork(QObject* parent = nullptr);
+  // Cancels the job and waits until every thread has ended.
+  ~TPaneWork() override;
+
+  // Runs a job; one still running is cancelled first.
+  void Start(TJob job, TDone done);
+  // The running job ends as soon as it looks at its flag; its result is thrown away.
+  void Cancel();
+  bool Busy() const { return Current != nullptr; }
+  // Waits for the threads of cancelled jobs as well (before the program ends).
+  void WaitForThreads();
+
+ private:
+  struct TRun {
+    std::atomic<bool> Cancel{false};
+  };
+  void Finish(const std::shared_ptr<TRun>& run, std::optional<TPaneContent> content);
+
+  std::shared_ptr<TRun> Current;
+  TDone Done;
+  QThreadPool Threads;
+};
