@@ -67,38 +67,37 @@ for ((i = 0; i < runs; i++)); do
   echo "start-editor $(measure_start "$bin/bench/vostrel-bench-editor" start "$work/settings")" >>"$work/times"
   echo "start-minimal $(measure_start "$bin/bench/vostrel-bench-minimal" start)" >>"$work/times"
   for cmd in both route comments doubles; do
-    echo "$cmd-editor $(measure "$bin/bench/vostrel-bench-editor" "$cmd" "$tree" "$tree/top.cfg")" >>"$work/times"
+    echo "$cmd-editor $(measure "$bin/bench/vostrel-bench-editor" "$cmd" "$tree" "$tree/top.cfg" "$work/$cmd-pane.txt")" >>"$work/times"
   done
   echo "fill-route-minimal $(measure "$bin/bench/vostrel-bench-minimal" fill "$work/route.txt")" >>"$work/times"
   echo "fill-effective-minimal $(measure "$bin/bench/vostrel-bench-minimal" fill "$work/effective.txt")" >>"$work/times"
   echo "fill-comments-minimal $(measure "$bin/bench/vostrel-bench-minimal" fill "$work/comments.txt")" >>"$work/times"
+  echo "fill-doubles-minimal $(measure "$bin/bench/vostrel-bench-minimal" fill "$work/doubles-pane.txt")" >>"$work/times"
   echo "open-save-editor $(measure "$bin/bench/vostrel-bench-editor" open-save "$tree" "$big" "$work/out1.cfg")" >>"$work/times"
   echo "open-save-minimal $(measure "$bin/bench/vostrel-bench-minimal" open-save "$big" "$work/out2.cfg")" >>"$work/times"
 done
 
 col() { awk -v c="$1" -v k="$2" '$1 == c { print $k }' "$work/times" | median; }
-row() {  # label, editor key, minimal key, what the editor's figure means
+row() {  # label, editor key, minimal key
   local e m
   e=$(col "$2" 2)
   m=$(col "$3" 2)
   printf '%-28s %9.1f %9.1f %6.2f' "$1" "$e" "$m" "$(awk -v a="$e" -v b="$m" 'BEGIN { print a / b }')"
   if [ "$2" != start-editor ]; then
-    printf ' %9s' "$(col "$2" 3)"
-    printf ' %8.1f %8.1f\n' "$(awk -v k="$(col "$2" 4)" 'BEGIN { print k / 1024 }')" \
+    printf ' %9s %9s' "$(col "$2" 3)" "$(col "$2" 4)"
+    printf ' %8.1f %8.1f\n' "$(awk -v k="$(col "$2" 5)" 'BEGIN { print k / 1024 }')" \
       "$(awk -v k="$(col "$3" 3)" 'BEGIN { print k / 1024 }')"
   else
-    printf ' %9s %8.1f %8.1f\n' "-" "$(awk -v k="$(col "$2" 3)" 'BEGIN { print k / 1024 }')" \
+    printf ' %9s %9s %8.1f %8.1f\n' "-" "-" "$(awk -v k="$(col "$2" 3)" 'BEGIN { print k / 1024 }')" \
       "$(awk -v k="$(col "$3" 3)" 'BEGIN { print k / 1024 }')"
   fi
 }
-printf '%-28s %9s %9s %6s %9s %8s %8s\n' figure "editor ms" "Qt ms" ratio "stall ms" "ed. MB" "Qt MB"
+printf '%-28s %9s %9s %6s %9s %9s %8s %8s\n' figure "editor ms" "Qt ms" ratio "stall ms" "other ms" "ed. MB" "Qt MB"
 row "first painted window" start-editor start-minimal
 row "Route && Delete both (1M)" both-editor fill-effective-minimal
 row "Route (1M)" route-editor fill-route-minimal
 row "Delete comments (1M)" comments-editor fill-comments-minimal
-# The minimal program fills the effective routing here: about what Delete double commands
-# leaves of the routing.
-row "Delete double commands (1M)" doubles-editor fill-effective-minimal
+row "Delete double commands (1M)" doubles-editor fill-doubles-minimal
 row "open and save ($(($(wc -c <"$big") / 1000000)) MB)" open-save-editor open-save-minimal
-echo "medians of $runs interleaved runs; stall: the longest time the editor's event loop stood still;"
-echo "the Qt column of Delete double commands fills the effective routing, a close stand-in"
+echo "medians of $runs interleaved runs; stall: the longest time the editor's event loop stood still"
+echo "(Qt's own filling of the pane, for a Route command); other: the longest stand-still but that one"

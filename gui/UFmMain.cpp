@@ -203,7 +203,8 @@ void TFmMain::CreatePaneWork() {
   BusyDelay->setSingleShot(true);
   BusyDelay->setInterval(BusyDelayMs);
   connect(BusyDelay, &QTimer::timeout, this, [this] { ShowBusy(IsWorking()); });
-  LbBusy = new QLabel(Qs(Const::PaneBusy), MeRoute);
+  // Over the top of the panes, since the routing pane may have no height at all.
+  LbBusy = new QLabel(Qs(Const::PaneBusy), this);
   LbBusy->setObjectName("LbBusy");
   LbBusy->setAutoFillBackground(true);
   LbBusy->setFrameShape(QFrame::StyledPanel);
@@ -446,6 +447,7 @@ void TFmMain::ShowAbout() {
 void TFmMain::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   FormResize();
+  if (BusyShown) PlaceBusySign();
 }
 
 void TFmMain::showEvent(QShowEvent* event) {
@@ -870,6 +872,13 @@ void TFmMain::ShowPaneResult(TPaneCommand command, std::optional<TPaneContent> c
   StartNextPaneCommand();
 }
 
+// At the top right of the panes, clear of the scroll bar.
+void TFmMain::PlaceBusySign() {
+  const QRect panes = centralWidget()->geometry();
+  const int inset = MeRoute->verticalScrollBar()->sizeHint().width() + 8;
+  LbBusy->move(std::max(panes.left(), panes.right() - inset - LbBusy->width()), panes.top() + 8);
+}
+
 void TFmMain::ShowBusy(bool busy) {
   if (!busy) {
     BusyDelay->stop();
@@ -879,7 +888,7 @@ void TFmMain::ShowBusy(bool busy) {
   BusyShown = busy;
   if (busy) {
     LbBusy->adjustSize();
-    LbBusy->move(MeRoute->frameWidth() + 4, MeRoute->frameWidth() + 4);
+    PlaceBusySign();
     LbBusy->raise();
     LbBusy->show();
     QApplication::setOverrideCursor(Qt::BusyCursor);

@@ -160,6 +160,7 @@ class TFmMain : public QMainWindow {
                       uint64_t editsAtStart);
   // The busy sign over the routing pane and the busy cursor, from half a second on.
   void ShowBusy(bool busy);
+  void PlaceBusySign();
   // From a line of the routing pane (0-based) to the file and line it came from, opened
   // through the unsaved-changes prompt; the document itself only moves its caret.
   struct TSourcePlace {

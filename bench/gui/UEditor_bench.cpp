@@ -4,10 +4,12 @@
 // a scripted seam and settings in a folder of its own.
 //
 // Usage: vostrel-bench-editor start DIR
-//        vostrel-bench-editor both|route|comments|doubles DIR FILE.cfg
+//        vostrel-bench-editor both|route|comments|doubles DIR FILE.cfg [OUT]
 //        vostrel-bench-editor open-save DIR FILE OUT
-// DIR holds vsl.ini (written here) and is the DOOM directory. A timed command prints its ms and
-// the longest time the event loop went without turning, in ms.
+// DIR holds vsl.ini (written here) and is the DOOM directory. A timed command prints its ms,
+// the longest time the event loop went without turning, and the longest but that one (the
+// one that is Qt's own filling of the pane), in ms. A Route command writes the routing pane's
+// final text to OUT, for the minimal program to fill the same text.
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,21 +50,30 @@ class TBenchUser : public TGuiUser {
   std::deque<std::string> Files;
 };
 
-// The longest gap between two turns of the event loop while it runs.
+// The two longest gaps between two turns of the event loop while it runs.
 class TGapWatch {
  public:
   TGapWatch() {
-    QObject::connect(&Ticker, &QTimer::timeout,
-                     [this] { Longest = std::max(Longest, Since.restart()); });
+    QObject::connect(&Ticker, &QTimer::timeout, [this] {
+      const qint64 gap = Since.restart();
+      if (gap > Longest) {
+        Second = Longest;
+        Longest = gap;
+      } else {
+        Second = std::max(Second, gap);
+      }
+    });
     Ticker.start(5);
     Reset();
   }
   // Counts from now on only.
   void Reset() {
     Longest = 0;
+    Second = 0;
     Since.start();
   }
   qint64 Longest = 0;
+  qint64 Second = 0;
 
  private:
   QTimer Ticker;
@@ -139,8 +150,13 @@ int main(int argc, char** argv) {
   } else {
     return 2;
   }
-  std::printf("%.1f %lld\n", static_cast<double>(timer.nsecsElapsed()) / 1e6,
-              static_cast<long long>(gaps.Longest));
+  const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  if (mode != "open-save" && args.size() > 3) {
+    std::ofstream out(args[3].toStdString(), std::ios::binary);
+    out << fmMain.RoutingText();
+  }
+  std::printf("%.1f %lld %lld\n", ms, static_cast<long long>(gaps.Longest),
+              static_cast<long long>(gaps.Second));
   SetGui(nullptr);
   return 0;
 }
