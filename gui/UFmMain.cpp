@@ -913,7 +913,7 @@ std::optional<TFmMain::TSourcePlace> TFmMain::SourceOf(int paneLine) const {
   const std::string line =
       FromPane(MeRoute->document()->findBlockByNumber(paneLine).text(), RouteEncoding);
   if (const std::optional<std::string_view> named = HeaderName(line);
-      named && ReadRegularFile(*named, MaxDocumentSize))
+      named && MayReadFile(*named, MaxDocumentSize))
     place = {std::string(*named), 1};
   return place;
 }
@@ -927,7 +927,7 @@ void TFmMain::GoToSource(int paneLine) {
   if (!isDocument) {
     if (place->File == Unset) return;  // an untitled text the editor no longer holds
     // A file gone since is said at once, before the prompt, and the document stays.
-    if (!ReadRegularFile(place->File, MaxDocumentSize)) {
+    if (!MayReadFile(place->File, MaxDocumentSize)) {
       User().ShowMessage(std::string(Const::MsgFileNotFound) + place->File);
       return;
     }

@@ -625,6 +625,26 @@ std::optional<std::string> ReadRegularFile(std::string_view name, size_t maxByte
   return std::move(file.Bytes);
 }
 
+bool MayReadFile(std::string_view name, size_t maxBytes) {
+  if (!UsableName(name)) return false;
+  const std::string path(name);
+#ifndef _WIN32
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                      static_cast<uintmax_t>(st.st_size) <= maxBytes;
+  ::close(fd);
+  return usable;
+#else
+  if (!IsRegularFile(path)) return false;
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(NativePath(path), ec);
+  if (ec || size > maxBytes) return false;
+  return FilePtr(OpenNativeFile(path, "rb")) != nullptr;
+#endif
+}
+
 std::string TempNameFor(std::string_view target, long processId, int attempt) {
   std::string name(target);
   name.append(".vostrel-")

@@ -54,6 +54,10 @@ TFileBytes ReadFileBytes(std::string_view name, size_t maxBytes);
 std::optional<std::string> ReadRegularFile(std::string_view name,
                                            size_t maxBytes = std::numeric_limits<size_t>::max());
 
+// True when a regular file of at most maxBytes opens for reading; nothing of it is read, so
+// that asking costs the same for a file of any size.
+bool MayReadFile(std::string_view name, size_t maxBytes);
+
 // The not-found marker for a name.
 std::string NotFoundMarker(std::string_view name);
 

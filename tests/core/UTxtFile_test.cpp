@@ -112,7 +112,10 @@ TEST(UTxtFile, OpenReadRefusesFoldersFifosAndDevicesAtOnce) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::vector<std::string> names = {dir.Dir(), fifo, "/dev/zero", ""};
 #endif
-  for (const std::string& name : names) EXPECT_FALSE(OpenRead(0, name)) << name;
+  for (const std::string& name : names) {
+    EXPECT_FALSE(OpenRead(0, name)) << name;
+    EXPECT_FALSE(MayReadFile(name, MaxDocumentSize)) << name;
+  }
 }
 
 // A temporary file that stands where a save would put its own, another save's or a stale one,
@@ -438,6 +441,11 @@ TEST(UTxtFile, ReadFileBytesTellsTooLargeFromUnreadable) {
   for (const auto& c : cases) {
     const TFileBytes file = ReadFileBytes(c.Name, c.Cap);
     EXPECT_EQ(file.Status, c.Status) << c.Name << " " << c.Cap;
+    // Asked without reading, a file that reports no size passes whatever the cap.
+    if (!c.Name.starts_with("/proc/")) {
+      EXPECT_EQ(MayReadFile(c.Name, c.Cap), c.Status == TReadStatus::Read)
+          << c.Name << " " << c.Cap;
+    }
     if (c.Status != TReadStatus::Read) {
       EXPECT_EQ(file.Bytes, "") << c.Name;
     }
