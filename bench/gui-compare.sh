@@ -39,8 +39,6 @@ tree=$work/tree/
 "$bin/bench/vostrel-gentree" "$tree" 101 8 9900 crlf
 "$bin/vostrel-cli" route "$tree/top.cfg" --doomdir "$tree" >"$work/route.txt"
 "$bin/vostrel-cli" effective "$tree/top.cfg" --doomdir "$tree" >"$work/effective.txt"
-# What Delete comments leaves of the routing (lines that begin with "//" after white space).
-grep -v '^[[:space:]]*//' "$work/route.txt" >"$work/comments.txt" || true
 mkdir -p "$work/settings"
 big=$work/big.cfg
 for ((i = 0; i < 2; i++)); do cat "$tree"f*.cfg; done >"$big"
@@ -71,8 +69,8 @@ for ((i = 0; i < runs; i++)); do
   done
   echo "fill-route-minimal $(measure "$bin/bench/vostrel-bench-minimal" fill "$work/route.txt")" >>"$work/times"
   echo "fill-effective-minimal $(measure "$bin/bench/vostrel-bench-minimal" fill "$work/effective.txt")" >>"$work/times"
-  echo "fill-comments-minimal $(measure "$bin/bench/vostrel-bench-minimal" fill "$work/comments.txt")" >>"$work/times"
-  echo "fill-doubles-minimal $(measure "$bin/bench/vostrel-bench-minimal" fill "$work/doubles-pane.txt")" >>"$work/times"
+  echo "fill-comments-minimal $(measure "$bin/bench/vostrel-bench-minimal" fill "$work/comments-pane.txt" "$work/route.txt")" >>"$work/times"
+  echo "fill-doubles-minimal $(measure "$bin/bench/vostrel-bench-minimal" fill "$work/doubles-pane.txt" "$work/route.txt")" >>"$work/times"
   echo "open-save-editor $(measure "$bin/bench/vostrel-bench-editor" open-save "$tree" "$big" "$work/out1.cfg")" >>"$work/times"
   echo "open-save-minimal $(measure "$bin/bench/vostrel-bench-minimal" open-save "$big" "$work/out2.cfg")" >>"$work/times"
 done

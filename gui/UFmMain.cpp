@@ -190,7 +190,7 @@ void TFmMain::CreatePanes() {
   connect(MeEdit, &QPlainTextEdit::textChanged, this, &TFmMain::MeEditChange);
   // The pane is read-only; a text put there other than by ShowInRoutePane is kept as well.
   connect(MeRoute, &QPlainTextEdit::textChanged, this, [this] {
-    if (FillingRoute) return;
+    if (FillingRoute || RouteColours->IsColouring()) return;
     RouteBytes = PaneBytes(*MeRoute, RouteEncoding);
     RouteLines = LineCount(RouteBytes);
   });

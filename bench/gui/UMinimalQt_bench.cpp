@@ -3,7 +3,8 @@
 // editor's own figures (vostrel-bench-editor) are held against these.
 //
 // Usage: vostrel-bench-minimal start            exits at the first painted window
-//        vostrel-bench-minimal fill FILE        prints the ms from setPlainText to the paint
+//        vostrel-bench-minimal fill FILE [BEFORE]   prints the ms from setPlainText to the
+//                                           paint; with BEFORE the pane holds that text first
 //        vostrel-bench-minimal open-save FILE OUT   prints the ms to load, show and save
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,7 +49,11 @@ int main(int argc, char** argv) {
   if (args[0] == "start") return 0;
 
   QElapsedTimer timer;
-  if (args[0] == "fill" && args.size() == 2) {
+  if (args[0] == "fill" && (args.size() == 2 || args.size() == 3)) {
+    if (args.size() == 3) {  // what a filter of the editor replaces
+      pane.setPlainText(ReadText(args[2]));
+      watch.AwaitPaint();
+    }
     const QString text = ReadText(args[1]);
     timer.start();
     pane.setPlainText(text);
