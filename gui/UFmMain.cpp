@@ -344,12 +344,9 @@ void TFmMain::LoadFile(const std::string& path) {
                        path);
   } else {
     OnDisk = VersionOf(path, bytes.Bytes);
-    const std::string text = UniformLineEnds(bytes.Bytes);
-    const TTextEncoding encoding = EncodingOf(text);
-    const QString shown = ToPane(text, encoding);
-    Encoding = encoding;
-    if (shown != MeEdit->document()->toRawText().replace(QChar(0x2029), u'\n'))
-      MeEdit->setPlainText(shown);
+    const TPaneText shown = DocumentToPane(bytes.Bytes);
+    Encoding = shown.Encoding;
+    if (!PaneShows(*MeEdit, shown.Text)) MeEdit->setPlainText(shown.Text);
   }
   ClearModified();
 }

@@ -8,6 +8,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -17,29 +19,122 @@ constexpr char16_t LineSeparator = 0x2028;
 bool IsPaneBreak(QChar c) {
   return c == u'\n' || c.unicode() == ParagraphSeparator || c.unicode() == LineSeparator;
 }
+bool IsPaneBreak(char16_t c) { return IsPaneBreak(QChar(c)); }
 
-// CR LF, lone CR and lone LF each become one LF. CR and LF are never part of a UTF-8
-// sequence, so this works on the bytes of either encoding.
-std::string SingleLineFeeds(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r') {
-      out.push_back('\n');
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      out.push_back(bytes[i]);
-    }
+bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+// Copies the bytes from i on that stand for themselves in a pane (ASCII other than CR), eight at
+// a time where it can, and returns where it stopped.
+size_t CopyPlainBytes(std::string_view bytes, size_t i, char16_t*& out) {
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  constexpr uint64_t High = 0x8080808080808080ull;
+  const char* const data = bytes.data();
+  while (i + 8 <= bytes.size()) {
+    uint64_t word = 0;
+    std::memcpy(&word, data + i, 8);
+    const uint64_t cr = word ^ (Ones * '\r');
+    if ((word & High) != 0 || ((cr - Ones) & ~cr & High) != 0) break;  // a high bit or a CR
+    for (int k = 0; k < 8; ++k) out[k] = static_cast<unsigned char>(data[i + k]);
+    out += 8;
+    i += 8;
   }
-  return out;
+  while (i < bytes.size() && IsAscii(data[i]) && data[i] != '\r')
+    *out++ = static_cast<unsigned char>(data[i++]);
+  return i;
 }
 
-QString Decode(std::string_view bytes, TTextEncoding encoding) {
-  const auto size = static_cast<qsizetype>(bytes.size());
-  if (encoding == TTextEncoding::Latin1) return QString::fromLatin1(bytes.data(), size);
-  // A byte order mark is part of the text: it is written back as it was read.
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-  return utf8(QByteArrayView(bytes.data(), size));
+// Bytes to a pane's text in one pass: each CR LF, lone CR and lone LF one LF, the rest decoded.
+// CR and LF are never part of a UTF-8 sequence, so only the runs of bytes above ASCII go to the
+// decoder, each alone. With acceptUtf8Only, a run that would not give the bytes back in UTF-8
+// (see EncodingOf) stops the conversion: nothing is returned.
+std::optional<QString> ConvertToPane(std::string_view bytes, TTextEncoding encoding,
+                                     bool acceptUtf8Only) {
+  // A byte order mark is part of the text: it is written back as it was read. A sequence cut
+  // short shows as a replacement character, except at the very end, where the decoder keeps
+  // it waiting for more and shows nothing.
+  using enum QStringDecoder::Flag;
+  QStringDecoder utf8(QStringDecoder::Utf8, ConvertInitialBom | Stateless);
+  QStringDecoder utf8AtEnd(QStringDecoder::Utf8, ConvertInitialBom);
+  // No byte gives more than one UTF-16 unit; the decoder asks for one to spare.
+  QString text(static_cast<qsizetype>(bytes.size()) + 1, Qt::Uninitialized);
+  auto* const begin = reinterpret_cast<char16_t*>(text.data());
+  char16_t* out = begin;
+  size_t i = 0;
+  while ((i = CopyPlainBytes(bytes, i, out)) < bytes.size()) {
+    if (bytes[i] == '\r') {
+      *out++ = u'\n';
+      i += (i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+      continue;
+    }
+    size_t end = i;
+    while (end < bytes.size() && !IsAscii(bytes[end])) ++end;
+    const std::string_view run = bytes.substr(i, end - i);
+    if (encoding == TTextEncoding::Latin1) {
+      for (const char c : run) *out++ = static_cast<unsigned char>(c);
+    } else {
+      if (acceptUtf8Only && EncodingOf(run) != TTextEncoding::Utf8) return std::nullopt;
+      QStringDecoder& decoder = end == bytes.size() ? utf8AtEnd : utf8;
+      out = reinterpret_cast<char16_t*>(decoder.appendToBuffer(
+          reinterpret_cast<QChar*>(out), QByteArrayView(run.data(), std::ssize(run))));
+    }
+    i = end;
+  }
+  text.resize(out - begin);
+  return text;
+}
+
+// A run of characters above ASCII, none a line break, as UTF-8; a surrogate without its pair
+// as "?", as QString::toUtf8 writes it.
+void AppendUtf8(std::u16string_view run, std::string& out) {
+  for (size_t i = 0; i < run.size(); ++i) {
+    const char32_t c = run[i];
+    if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (QChar::isHighSurrogate(c) && i + 1 < run.size() &&
+               QChar::isLowSurrogate(run[i + 1])) {
+      const char32_t full = QChar::surrogateToUcs4(run[i], run[i + 1]);
+      ++i;
+      out.push_back(static_cast<char>(0xF0 | (full >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((full >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((full >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (full & 0x3F)));
+    } else if (QChar::isSurrogate(c)) {
+      out.push_back('?');
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+}
+
+// A run of characters above ASCII, none a line break, one byte each: "?" for a character that
+// Latin-1 lacks, and one for a surrogate pair.
+void AppendLatin1(std::u16string_view run, std::string& out) {
+  for (size_t i = 0; i < run.size(); ++i) {
+    if (run[i] <= 0xFF) {
+      out.push_back(static_cast<char>(run[i]));
+    } else {
+      out.push_back('?');
+      if (QChar::isHighSurrogate(run[i]) && i + 1 < run.size() && QChar::isLowSurrogate(run[i + 1]))
+        ++i;
+    }
+  }
+}
+
+// The units from i on that stand for themselves in bytes (ASCII other than a line break), as
+// bytes at the end of out; returns where it stopped.
+size_t AppendPlainUnits(std::u16string_view units, size_t i, std::string& out) {
+  size_t end = i;
+  while (end < units.size() && units[end] < 0x80 && units[end] != u'\n') ++end;
+  const size_t old = out.size();
+  out.resize(old + (end - i));
+  std::transform(units.begin() + static_cast<std::ptrdiff_t>(i),
+                 units.begin() + static_cast<std::ptrdiff_t>(end),
+                 out.begin() + static_cast<std::ptrdiff_t>(old),
+                 [](char16_t c) { return static_cast<char>(c); });
+  return end;
 }
 
 }  // namespace
@@ -53,32 +148,39 @@ TTextEncoding EncodingOf(std::string_view bytes) {
 }
 
 QString ToPane(std::string_view bytes, TTextEncoding encoding) {
-  return Decode(SingleLineFeeds(bytes), encoding);
+  return *ConvertToPane(bytes, encoding, false);
 }
 
+// Almost every document is UTF-8: it is decoded as such in the pass that checks it, and only a
+// document that is not goes through a second pass, as Latin-1.
+TPaneText DocumentToPane(std::string_view bytes) {
+  if (std::optional<QString> text = ConvertToPane(bytes, TTextEncoding::Utf8, true))
+    return {std::move(*text), TTextEncoding::Utf8};
+  return {ToPane(bytes, TTextEncoding::Latin1), TTextEncoding::Latin1};
+}
+
+// One pass: runs of ASCII copied, each line break written as CR LF, and the runs of other
+// characters encoded.
 std::string FromPane(const QString& text, TTextEncoding encoding) {
+  const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
+                                  static_cast<size_t>(text.size()));
   std::string out;
-  out.reserve(static_cast<size_t>(text.size()) + 16);
-  if (encoding == TTextEncoding::Utf8) {
-    QString unified = text;
-    unified.replace(QChar(ParagraphSeparator), u'\n').replace(QChar(LineSeparator), u'\n');
-    const QByteArray utf8 = unified.toUtf8();
-    for (const char c : utf8) {
-      if (c == '\n') out.push_back('\r');
-      out.push_back(c);
-    }
-    return out;
-  }
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (IsPaneBreak(c)) {
+  out.reserve(units.size() + units.size() / 16 + 16);
+  size_t i = 0;
+  while ((i = AppendPlainUnits(units, i, out)) < units.size()) {
+    if (IsPaneBreak(units[i])) {
       out.append("\r\n");
-    } else if (c.unicode() <= 0xFF) {
-      out.push_back(static_cast<char>(c.unicode()));
-    } else {
-      out.push_back('?');
-      if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+      ++i;
+      continue;
     }
+    size_t end = i;
+    while (end < units.size() && units[end] >= 0x80 && !IsPaneBreak(units[end])) ++end;
+    const std::u16string_view run = units.substr(i, end - i);
+    if (encoding == TTextEncoding::Utf8)
+      AppendUtf8(run, out);
+    else
+      AppendLatin1(run, out);
+    i = end;
   }
   return out;
 }
@@ -87,6 +189,13 @@ bool EncodingHolds(const QString& text, TTextEncoding encoding) {
   if (encoding == TTextEncoding::Utf8) return true;
   return std::all_of(text.cbegin(), text.cend(),
                      [](QChar c) { return c.unicode() <= 0xFF || IsPaneBreak(c); });
+}
+
+bool PaneShows(const QPlainTextEdit& pane, const QString& text) {
+  const QTextDocument& document = *pane.document();
+  // The count holds the paragraph separator that ends the last line; the text has none.
+  if (document.characterCount() - 1 != text.size()) return false;
+  return document.toRawText().replace(QChar(ParagraphSeparator), u'\n') == text;
 }
 
 std::string PaneBytes(const QPlainTextEdit& pane, TTextEncoding encoding) {
@@ -149,7 +258,7 @@ QString PathToQt(std::string_view path) {
 std::string PathFromQt(const QString& path) { return QFile::encodeName(path).toStdString(); }
 #endif
 
-QString MessageToQt(std::string_view text) { return ToPane(text, EncodingOf(text)); }
+QString MessageToQt(std::string_view text) { return DocumentToPane(text).Text; }
 
 QString Qs(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

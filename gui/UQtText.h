@@ -19,12 +19,21 @@ TTextEncoding EncodingOf(std::string_view bytes);
 
 // Bytes to a pane's text: every CR LF, lone CR and lone LF becomes one pane line break.
 QString ToPane(std::string_view bytes, TTextEncoding encoding);
+// A document's bytes as the pane shows them, in the encoding that EncodingOf chooses for them.
+struct TPaneText {
+  QString Text;
+  TTextEncoding Encoding;
+};
+TPaneText DocumentToPane(std::string_view bytes);
 // A pane's text to bytes: each line break becomes CR LF. A character that Latin-1 cannot
 // hold is written as "?", as an 8-bit code page would.
 std::string FromPane(const QString& text, TTextEncoding encoding);
 
 // True when the encoding can hold every character of the pane's text.
 bool EncodingHolds(const QString& text, TTextEncoding encoding);
+
+// True when the pane holds this text, each line break as one LF.
+bool PaneShows(const QPlainTextEdit& pane, const QString& text);
 
 // The text of a pane as bytes, and a whole new text for it (undoable when asked).
 std::string PaneBytes(const QPlainTextEdit& pane, TTextEncoding encoding);
