@@ -480,13 +480,24 @@ std::string AbsolutePath(std::string_view name) {
 
 namespace {
 
-// FNV-1a: a change of any byte changes the digest, the same on every platform.
+// Eight bytes at a time, read as little-endian so that it is the same on every platform. Each
+// step is one-to-one in the word and in the digest so far, so a change of any one byte changes
+// the digest.
 uint64_t DigestOf(std::string_view bytes) {
-  uint64_t digest = 14695981039346656037ull;
-  for (const char c : bytes) {
-    digest ^= static_cast<unsigned char>(c);
-    digest *= 1099511628211ull;
-  }
+  const auto wordAt = [&bytes](size_t at, size_t count) {
+    uint64_t word = 0;
+    for (size_t k = 0; k < count; ++k)
+      word |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
+    return word;
+  };
+  uint64_t digest = 14695981039346656037ull ^ bytes.size();
+  const auto mix = [&digest](uint64_t word) {
+    digest = (digest ^ word) * 0x9E3779B97F4A7C15ull;
+    digest ^= digest >> 29;
+  };
+  size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) mix(wordAt(at, 8));
+  if (at < bytes.size()) mix(wordAt(at, bytes.size() - at));
   return digest;
 }
 

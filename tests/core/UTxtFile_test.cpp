@@ -578,3 +578,21 @@ TEST(UTxtFile, ChangedOnDiskSeesOtherBytesOnly) {
   EXPECT_EQ(VersionOf(path, "b 2").Name, "");
   EXPECT_FALSE(ChangedOnDisk(TFileVersion{}));
 }
+
+// The digest is taken eight bytes at a time: a change of one byte, in a whole word or in the
+// bytes left over after the last, tells the texts apart.
+TEST(UTxtFile, VersionOf_digestTellsEveryOneByteChange) {
+  TTempDir dir;
+  const std::string path = dir.Write("s.cfg", "");
+  const std::string text = "set sv_hostname \"x\"\r\n";
+  for (size_t size = 1; size <= text.size(); ++size) {
+    const std::string original = text.substr(0, size);
+    const uint64_t digest = VersionOf(path, original).Digest;
+    for (size_t at = 0; at < size; ++at) {
+      std::string changed = original;
+      changed[at] ^= 0x20;
+      EXPECT_NE(VersionOf(path, changed).Digest, digest) << size << " " << at;
+    }
+    EXPECT_NE(VersionOf(path, original + '\0').Digest, digest) << size;
+  }
+}
