@@ -5,10 +5,11 @@
 # saving a large configuration. Prints medians of interleaved runs, the ratios, the longest
 # time the editor's event loop stood still, and the peak memory of both.
 #
-# Usage: bench/gui-compare.sh [BUILD_DIR] [RUNS]
+# Usage: bench/gui-compare.sh [BUILD_DIR] [RUNS] [FIGURE]
 #   BUILD_DIR  a build folder with the editor (default build-bench-gui, a Release build made
 #              when missing)
 #   RUNS       runs of each program per figure (default 5)
+#   FIGURE     all (default), or open-save for that figure alone
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Every program runs on the same virtual X server, started once for the whole comparison.
@@ -18,6 +19,11 @@ if [ -z "${VOSTREL_GUI_COMPARE_X:-}" ]; then
 fi
 build=${1:-build-bench-gui}
 runs=${2:-5}
+figure=${3:-all}
+case $figure in
+  all | open-save) ;;
+  *) echo "gui-compare.sh: FIGURE is all or open-save, not $figure"; exit 2 ;;
+esac
 
 for tool in /usr/bin/time awk; do
   command -v "$tool" >/dev/null || { echo "gui-compare.sh needs $tool (packages time, gawk)"; exit 2; }
@@ -37,8 +43,10 @@ mkdir -m 700 "$work/runtime"
 # configuration of about 50 MB.
 tree=$work/tree/
 "$bin/bench/vostrel-gentree" "$tree" 101 8 9900 crlf
-"$bin/vostrel-cli" route "$tree/top.cfg" --doomdir "$tree" >"$work/route.txt"
-"$bin/vostrel-cli" effective "$tree/top.cfg" --doomdir "$tree" >"$work/effective.txt"
+if [ "$figure" = all ]; then
+  "$bin/vostrel-cli" route "$tree/top.cfg" --doomdir "$tree" >"$work/route.txt"
+  "$bin/vostrel-cli" effective "$tree/top.cfg" --doomdir "$tree" >"$work/effective.txt"
+fi
 mkdir -p "$work/settings"
 big=$work/big.cfg
 for ((i = 0; i < 2; i++)); do cat "$tree"f*.cfg; done >"$big"
@@ -62,6 +70,11 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 : >"$work/times"
 for ((i = 0; i < runs; i++)); do
+  if [ "$figure" = open-save ]; then
+    echo "open-save-editor $(measure "$bin/bench/vostrel-bench-editor" open-save "$tree" "$big" "$work/out1.cfg")" >>"$work/times"
+    echo "open-save-minimal $(measure "$bin/bench/vostrel-bench-minimal" open-save "$big" "$work/out2.cfg")" >>"$work/times"
+    continue
+  fi
   echo "start-editor $(measure_start "$bin/bench/vostrel-bench-editor" start "$work/settings")" >>"$work/times"
   echo "start-minimal $(measure_start "$bin/bench/vostrel-bench-minimal" start)" >>"$work/times"
   for cmd in both route comments doubles; do
@@ -91,6 +104,11 @@ row() {  # label, editor key, minimal key
   fi
 }
 printf '%-28s %9s %9s %6s %9s %9s %8s %8s\n' figure "editor ms" "Qt ms" ratio "stall ms" "other ms" "ed. MB" "Qt MB"
+if [ "$figure" = open-save ]; then
+  row "open and save ($(($(wc -c <"$big") / 1000000)) MB)" open-save-editor open-save-minimal
+  echo "medians of $runs interleaved runs; stall: the longest time the editor's event loop stood still"
+  exit 0
+fi
 row "first painted window" start-editor start-minimal
 row "Route && Delete both (1M)" both-editor fill-effective-minimal
 row "Route (1M)" route-editor fill-route-minimal
