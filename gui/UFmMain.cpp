@@ -66,7 +66,7 @@ QFont PaneFont(int points) {
 }
 
 QPlainTextEdit* Pane(QWidget* parent, const char* name, std::string_view tip, int points) {
-  auto* pane = new QPlainTextEdit(parent);
+  auto* pane = new TNoWrapPane(parent);
   pane->setObjectName(name);
   pane->setToolTip(Qs(tip));
   pane->setFont(PaneFont(points));

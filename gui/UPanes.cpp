@@ -7,6 +7,16 @@
 #include <QPainter>
 #include <algorithm>
 
+void TNoWrapPane::resizeEvent(QResizeEvent* event) {
+  if (lineWrapMode() != NoWrap) {
+    QPlainTextEdit::resizeEvent(event);
+    return;
+  }
+  // Told that the width stayed, the pane only fits its scroll bars to the new size.
+  QResizeEvent sameWidth(event->size(), QSize(event->size().width(), event->oldSize().height()));
+  QPlainTextEdit::resizeEvent(&sameWidth);
+}
+
 void TFillPanel::resizeEvent(QResizeEvent*) {
   if (Child) Child->setGeometry(rect());
 }

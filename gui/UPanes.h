@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPlainTextEdit>
 #include <QWidget>
 #include <functional>
 
@@ -34,6 +35,19 @@ class TStackPanel : public QWidget {
   int TopHeight = 1;
 
   void Place();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+};
+
+// A text pane whose lines do not wrap. Qt lays out every line of the document again whenever
+// the pane's width changes, though such a line looks the same at any width: for a million lines
+// that is a second's stand-still and a layout object for each line, at the first show, at the
+// first activation and at every resize. Here a new width only moves the scroll bars; a pane
+// set to wrap its lines is laid out again as Qt does it.
+class TNoWrapPane : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
