@@ -9,7 +9,8 @@
 #   BUILD_DIR  a build folder with the editor (default build-bench-gui, a Release build made
 #              when missing)
 #   RUNS       runs of each program per figure (default 5)
-#   FIGURE     all (default), or open-save for that figure alone
+#   FIGURE     all (default), or open-save for opening and saving the large configuration
+#              alone (from the menu, and as the start file up to the first painted window)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Every program runs on the same virtual X server, started once for the whole comparison.
@@ -70,11 +71,11 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 : >"$work/times"
 for ((i = 0; i < runs; i++)); do
-  if [ "$figure" = open-save ]; then
-    echo "open-save-editor $(measure "$bin/bench/vostrel-bench-editor" open-save "$tree" "$big" "$work/out1.cfg")" >>"$work/times"
-    echo "open-save-minimal $(measure "$bin/bench/vostrel-bench-minimal" open-save "$big" "$work/out2.cfg")" >>"$work/times"
-    continue
-  fi
+  echo "open-save-editor $(measure "$bin/bench/vostrel-bench-editor" open-save "$tree" "$big" "$work/out1.cfg")" >>"$work/times"
+  echo "open-save-minimal $(measure "$bin/bench/vostrel-bench-minimal" open-save "$big" "$work/out2.cfg")" >>"$work/times"
+  echo "open-start-editor $(measure "$bin/bench/vostrel-bench-editor" open-start "$work/settings" "$big")" >>"$work/times"
+  echo "open-start-minimal $(measure "$bin/bench/vostrel-bench-minimal" open-start "$big")" >>"$work/times"
+  [ "$figure" = open-save ] && continue
   echo "start-editor $(measure_start "$bin/bench/vostrel-bench-editor" start "$work/settings")" >>"$work/times"
   echo "start-minimal $(measure_start "$bin/bench/vostrel-bench-minimal" start)" >>"$work/times"
   for cmd in both route comments doubles; do
@@ -84,8 +85,6 @@ for ((i = 0; i < runs; i++)); do
   echo "fill-effective-minimal $(measure "$bin/bench/vostrel-bench-minimal" fill "$work/effective.txt")" >>"$work/times"
   echo "fill-comments-minimal $(measure "$bin/bench/vostrel-bench-minimal" fill "$work/comments-pane.txt" "$work/route.txt")" >>"$work/times"
   echo "fill-doubles-minimal $(measure "$bin/bench/vostrel-bench-minimal" fill "$work/doubles-pane.txt" "$work/route.txt")" >>"$work/times"
-  echo "open-save-editor $(measure "$bin/bench/vostrel-bench-editor" open-save "$tree" "$big" "$work/out1.cfg")" >>"$work/times"
-  echo "open-save-minimal $(measure "$bin/bench/vostrel-bench-minimal" open-save "$big" "$work/out2.cfg")" >>"$work/times"
 done
 
 col() { awk -v c="$1" -v k="$2" '$1 == c { print $k }' "$work/times" | median; }
@@ -104,8 +103,10 @@ row() {  # label, editor key, minimal key
   fi
 }
 printf '%-28s %9s %9s %6s %9s %9s %8s %8s\n' figure "editor ms" "Qt ms" ratio "stall ms" "other ms" "ed. MB" "Qt MB"
+big_mb=$(($(wc -c <"$big") / 1000000))
 if [ "$figure" = open-save ]; then
-  row "open and save ($(($(wc -c <"$big") / 1000000)) MB)" open-save-editor open-save-minimal
+  row "open and save ($big_mb MB)" open-save-editor open-save-minimal
+  row "start file painted ($big_mb MB)" open-start-editor open-start-minimal
   echo "medians of $runs interleaved runs; stall: the longest time the editor's event loop stood still"
   exit 0
 fi
@@ -114,6 +115,7 @@ row "Route && Delete both (1M)" both-editor fill-effective-minimal
 row "Route (1M)" route-editor fill-route-minimal
 row "Delete comments (1M)" comments-editor fill-comments-minimal
 row "Delete double commands (1M)" doubles-editor fill-doubles-minimal
-row "open and save ($(($(wc -c <"$big") / 1000000)) MB)" open-save-editor open-save-minimal
+row "open and save ($big_mb MB)" open-save-editor open-save-minimal
+row "start file painted ($big_mb MB)" open-start-editor open-start-minimal
 echo "medians of $runs interleaved runs; stall: the longest time the editor's event loop stood still"
 echo "(Qt's own filling of the pane, for a Route command); other: the longest stand-still but that one"

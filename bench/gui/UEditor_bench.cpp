@@ -4,12 +4,14 @@
 // a scripted seam and settings in a folder of its own.
 //
 // Usage: vostrel-bench-editor start DIR
+//        vostrel-bench-editor open-start DIR FILE
 //        vostrel-bench-editor both|route|comments|doubles DIR FILE.cfg [OUT]
 //        vostrel-bench-editor open-save DIR FILE OUT
 // DIR holds vsl.ini (written here) and is the DOOM directory. A timed command prints its ms,
 // the longest time the event loop went without turning, and the longest but that one (the
 // one that is Qt's own filling of the pane), in ms. A Route command writes the routing pane's
-// final text to OUT, for the minimal program to fill the same text.
+// final text to OUT, for the minimal program to fill the same text. open-start prints the ms
+// from making the windows with FILE as the start file to the first painted window.
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -109,6 +111,8 @@ int main(int argc, char** argv) {
 
   const std::string startFile =
       (mode != "start" && mode != "open-save" && args.size() > 2) ? args[2].toStdString() : "";
+  QElapsedTimer made;
+  made.start();
   TProgramWindows windows(startFile);
   TFmMain& fmMain = windows.Main;
   auto* editor = fmMain.findChild<QPlainTextEdit*>("MeEdit");
@@ -118,6 +122,13 @@ int main(int argc, char** argv) {
   fmMain.show();
   editorPaint.AwaitPaint();
   if (mode == "start") return 0;
+  if (mode == "open-start") {
+    // The event loop does not turn while the windows are made: all of it is a stand-still.
+    const double ms = static_cast<double>(made.nsecsElapsed()) / 1e6;
+    std::printf("%.1f %.0f 0\n", ms, ms);
+    SetGui(nullptr);
+    return 0;
+  }
 
   QElapsedTimer timer;
   TGapWatch gaps;

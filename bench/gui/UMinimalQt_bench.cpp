@@ -6,6 +6,8 @@
 //        vostrel-bench-minimal fill FILE [BEFORE]   prints the ms from setPlainText to the
 //                                           paint; with BEFORE the pane holds that text first
 //        vostrel-bench-minimal open-save FILE OUT   prints the ms to load, show and save
+//        vostrel-bench-minimal open-start FILE  prints the ms from filling the pane before it
+//                                               is first shown to its first paint
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -44,6 +46,15 @@ int main(int argc, char** argv) {
   pane.setLineWrapMode(QPlainTextEdit::NoWrap);
   pane.resize(700, 500);
   TPaintWatch watch(pane.viewport());
+  if (args[0] == "open-start" && args.size() == 2) {
+    QElapsedTimer timer;
+    timer.start();
+    pane.setPlainText(ReadText(args[1]));
+    pane.show();
+    watch.AwaitPaint();
+    std::printf("%.1f\n", static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    return 0;
+  }
   pane.show();
   watch.AwaitPaint();
   if (args[0] == "start") return 0;
