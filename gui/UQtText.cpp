@@ -83,58 +83,88 @@ std::optional<QString> ConvertToPane(std::string_view bytes, TTextEncoding encod
   return text;
 }
 
-// A run of characters above ASCII, none a line break, as UTF-8; a surrogate without its pair
-// as "?", as QString::toUtf8 writes it.
-void AppendUtf8(std::u16string_view run, std::string& out) {
+// Bytes written through a pointer into a buffer that grows when a step needs more room than is
+// left, so that no byte is appended one at a time.
+class TByteSink {
+ public:
+  explicit TByteSink(size_t expected) { Bytes.resize(expected); }
+  // Where to write at least count more bytes.
+  char* Room(size_t count) {
+    if (Used + count > Bytes.size()) Bytes.resize(std::max(Bytes.size() * 2, Used + count));
+    return Bytes.data() + Used;
+  }
+  void WroteUpTo(const char* end) { Used = static_cast<size_t>(end - Bytes.data()); }
+  std::string Take() {
+    Bytes.resize(Used);
+    return std::move(Bytes);
+  }
+
+ private:
+  std::string Bytes;
+  size_t Used = 0;
+};
+
+// Copies the units from i on that stand for themselves in bytes (ASCII other than LF), four at a
+// time where it can, and returns where it stopped; out has room for every unit left.
+size_t CopyPlainUnits(std::u16string_view units, size_t i, char*& out) {
+  constexpr uint64_t Ones = 0x0001000100010001ull;
+  constexpr uint64_t High = 0x8000800080008000ull;
+  constexpr uint64_t AboveAscii = 0xFF80FF80FF80FF80ull;
+  const char16_t* const data = units.data();
+  while (i + 4 <= units.size()) {
+    uint64_t word = 0;
+    std::memcpy(&word, data + i, 8);
+    const uint64_t lf = word ^ (Ones * u'\n');
+    if ((word & AboveAscii) != 0 || ((lf - Ones) & ~lf & High) != 0) break;
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<char>(data[i + k]);
+    out += 4;
+    i += 4;
+  }
+  while (i < units.size() && units[i] < 0x80 && units[i] != u'\n')
+    *out++ = static_cast<char>(units[i++]);
+  return i;
+}
+
+// A run of characters above ASCII, none a line break, as UTF-8 (at most three bytes a unit); a
+// surrogate without its pair as "?", as QString::toUtf8 writes it.
+char* WriteUtf8(std::u16string_view run, char* out) {
   for (size_t i = 0; i < run.size(); ++i) {
     const char32_t c = run[i];
     if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (QChar::isHighSurrogate(c) && i + 1 < run.size() &&
                QChar::isLowSurrogate(run[i + 1])) {
       const char32_t full = QChar::surrogateToUcs4(run[i], run[i + 1]);
       ++i;
-      out.push_back(static_cast<char>(0xF0 | (full >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((full >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((full >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (full & 0x3F)));
+      *out++ = static_cast<char>(0xF0 | (full >> 18));
+      *out++ = static_cast<char>(0x80 | ((full >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((full >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (full & 0x3F));
     } else if (QChar::isSurrogate(c)) {
-      out.push_back('?');
+      *out++ = '?';
     } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  return out;
 }
 
 // A run of characters above ASCII, none a line break, one byte each: "?" for a character that
 // Latin-1 lacks, and one for a surrogate pair.
-void AppendLatin1(std::u16string_view run, std::string& out) {
+char* WriteLatin1(std::u16string_view run, char* out) {
   for (size_t i = 0; i < run.size(); ++i) {
     if (run[i] <= 0xFF) {
-      out.push_back(static_cast<char>(run[i]));
+      *out++ = static_cast<char>(run[i]);
     } else {
-      out.push_back('?');
+      *out++ = '?';
       if (QChar::isHighSurrogate(run[i]) && i + 1 < run.size() && QChar::isLowSurrogate(run[i + 1]))
         ++i;
     }
   }
-}
-
-// The units from i on that stand for themselves in bytes (ASCII other than a line break), as
-// bytes at the end of out; returns where it stopped.
-size_t AppendPlainUnits(std::u16string_view units, size_t i, std::string& out) {
-  size_t end = i;
-  while (end < units.size() && units[end] < 0x80 && units[end] != u'\n') ++end;
-  const size_t old = out.size();
-  out.resize(old + (end - i));
-  std::transform(units.begin() + static_cast<std::ptrdiff_t>(i),
-                 units.begin() + static_cast<std::ptrdiff_t>(end),
-                 out.begin() + static_cast<std::ptrdiff_t>(old),
-                 [](char16_t c) { return static_cast<char>(c); });
-  return end;
+  return out;
 }
 
 }  // namespace
@@ -164,25 +194,29 @@ TPaneText DocumentToPane(std::string_view bytes) {
 std::string FromPane(const QString& text, TTextEncoding encoding) {
   const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
                                   static_cast<size_t>(text.size()));
-  std::string out;
-  out.reserve(units.size() + units.size() / 16 + 16);
+  TByteSink sink(units.size() + units.size() / 8 + 16);
   size_t i = 0;
-  while ((i = AppendPlainUnits(units, i, out)) < units.size()) {
+  for (;;) {
+    char* out = sink.Room(units.size() - i);
+    i = CopyPlainUnits(units, i, out);
+    sink.WroteUpTo(out);
+    if (i == units.size()) break;
     if (IsPaneBreak(units[i])) {
-      out.append("\r\n");
+      out = sink.Room(2);
+      *out++ = '\r';
+      *out++ = '\n';
+      sink.WroteUpTo(out);
       ++i;
       continue;
     }
     size_t end = i;
     while (end < units.size() && units[end] >= 0x80 && !IsPaneBreak(units[end])) ++end;
     const std::u16string_view run = units.substr(i, end - i);
-    if (encoding == TTextEncoding::Utf8)
-      AppendUtf8(run, out);
-    else
-      AppendLatin1(run, out);
+    out = sink.Room(3 * run.size());
+    sink.WroteUpTo(encoding == TTextEncoding::Utf8 ? WriteUtf8(run, out) : WriteLatin1(run, out));
     i = end;
   }
-  return out;
+  return sink.Take();
 }
 
 bool EncodingHolds(const QString& text, TTextEncoding encoding) {
