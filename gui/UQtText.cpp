@@ -9,7 +9,9 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -23,23 +25,28 @@ bool IsPaneBreak(char16_t c) { return IsPaneBreak(QChar(c)); }
 
 bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
-// Copies the bytes from i on that stand for themselves in a pane (ASCII other than CR), eight at
-// a time where it can, and returns where it stopped.
-size_t CopyPlainBytes(std::string_view bytes, size_t i, char16_t*& out) {
-  constexpr uint64_t Ones = 0x0101010101010101ull;
-  constexpr uint64_t High = 0x8080808080808080ull;
-  const char* const data = bytes.data();
-  while (i + 8 <= bytes.size()) {
+// Copies the characters from i on that stand for themselves on the other side (ASCII other than
+// stop, a byte to a unit or a unit to a byte), a machine word at a time where it can, and
+// returns where it stopped; out has room for every character left.
+template <typename TIn, typename TOut>
+size_t CopyPlainAscii(std::basic_string_view<TIn> in, size_t i, TOut*& out, TIn stop) {
+  using TLane = std::make_unsigned_t<TIn>;
+  constexpr size_t Lanes = sizeof(uint64_t) / sizeof(TIn);
+  constexpr uint64_t Ones = ~uint64_t{0} / std::numeric_limits<TLane>::max();
+  constexpr uint64_t High = Ones << (8 * sizeof(TIn) - 1);
+  constexpr uint64_t AboveAscii = Ones * (std::numeric_limits<TLane>::max() & ~0x7Fu);
+  const auto copy = [](TIn c) { return static_cast<TOut>(static_cast<TLane>(c)); };
+  while (i + Lanes <= in.size()) {
     uint64_t word = 0;
-    std::memcpy(&word, data + i, 8);
-    const uint64_t cr = word ^ (Ones * '\r');
-    if ((word & High) != 0 || ((cr - Ones) & ~cr & High) != 0) break;  // a high bit or a CR
-    for (int k = 0; k < 8; ++k) out[k] = static_cast<unsigned char>(data[i + k]);
-    out += 8;
-    i += 8;
+    std::memcpy(&word, in.data() + i, sizeof word);
+    const uint64_t stops = word ^ (Ones * static_cast<TLane>(stop));
+    // A lane above ASCII, or a lane that is stop (zero after the exclusive or).
+    if ((word & AboveAscii) != 0 || ((stops - Ones) & ~stops & High) != 0) break;
+    for (size_t k = 0; k < Lanes; ++k) out[k] = copy(in[i + k]);
+    out += Lanes;
+    i += Lanes;
   }
-  while (i < bytes.size() && IsAscii(data[i]) && data[i] != '\r')
-    *out++ = static_cast<unsigned char>(data[i++]);
+  while (i < in.size() && static_cast<TLane>(in[i]) < 0x80 && in[i] != stop) *out++ = copy(in[i++]);
   return i;
 }
 
@@ -60,7 +67,7 @@ std::optional<QString> ConvertToPane(std::string_view bytes, TTextEncoding encod
   auto* const begin = reinterpret_cast<char16_t*>(text.data());
   char16_t* out = begin;
   size_t i = 0;
-  while ((i = CopyPlainBytes(bytes, i, out)) < bytes.size()) {
+  while ((i = CopyPlainAscii(bytes, i, out, '\r')) < bytes.size()) {
     if (bytes[i] == '\r') {
       *out++ = u'\n';
       i += (i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
@@ -103,27 +110,6 @@ class TByteSink {
   std::string Bytes;
   size_t Used = 0;
 };
-
-// Copies the units from i on that stand for themselves in bytes (ASCII other than LF), four at a
-// time where it can, and returns where it stopped; out has room for every unit left.
-size_t CopyPlainUnits(std::u16string_view units, size_t i, char*& out) {
-  constexpr uint64_t Ones = 0x0001000100010001ull;
-  constexpr uint64_t High = 0x8000800080008000ull;
-  constexpr uint64_t AboveAscii = 0xFF80FF80FF80FF80ull;
-  const char16_t* const data = units.data();
-  while (i + 4 <= units.size()) {
-    uint64_t word = 0;
-    std::memcpy(&word, data + i, 8);
-    const uint64_t lf = word ^ (Ones * u'\n');
-    if ((word & AboveAscii) != 0 || ((lf - Ones) & ~lf & High) != 0) break;
-    for (int k = 0; k < 4; ++k) out[k] = static_cast<char>(data[i + k]);
-    out += 4;
-    i += 4;
-  }
-  while (i < units.size() && units[i] < 0x80 && units[i] != u'\n')
-    *out++ = static_cast<char>(units[i++]);
-  return i;
-}
 
 // A run of characters above ASCII, none a line break, as UTF-8 (at most three bytes a unit); a
 // surrogate without its pair as "?", as QString::toUtf8 writes it.
@@ -198,7 +184,7 @@ std::string FromPane(const QString& text, TTextEncoding encoding) {
   size_t i = 0;
   for (;;) {
     char* out = sink.Room(units.size() - i);
-    i = CopyPlainUnits(units, i, out);
+    i = CopyPlainAscii(units, i, out, u'\n');
     sink.WroteUpTo(out);
     if (i == units.size()) break;
     if (IsPaneBreak(units[i])) {
