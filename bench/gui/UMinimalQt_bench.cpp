@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
   if (args.isEmpty()) return 2;
   QPlainTextEdit pane;
   pane.setLineWrapMode(QPlainTextEdit::NoWrap);
+  // As the editor's panes have them: scroll bars that appear only once the text is in would
+  // narrow the pane and lay out every line again, work the editor never does.
+  pane.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  pane.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   pane.resize(700, 500);
   TPaintWatch watch(pane.viewport());
   if (args[0] == "open-start" && args.size() == 2) {
