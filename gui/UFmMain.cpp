@@ -191,8 +191,8 @@ void TFmMain::CreatePanes() {
   // The pane is read-only; a text put there other than by ShowInRoutePane is kept as well.
   connect(MeRoute, &QPlainTextEdit::textChanged, this, [this] {
     if (FillingRoute || RouteColours->IsColouring()) return;
-    RouteBytes = PaneBytes(*MeRoute, RouteEncoding);
-    RouteLines = LineCount(RouteBytes);
+    RouteBytes = std::make_shared<const std::string>(PaneBytes(*MeRoute, RouteEncoding));
+    RouteLines = LineCount(*RouteBytes);
   });
   SetRouteGrey(true);
 }
@@ -357,9 +357,9 @@ void TFmMain::ClearAll() {
   MeRoute->clear();
   MeEdit->clear();
   Clearing = false;
-  RouteBytes.clear();
+  RouteBytes = std::make_shared<const std::string>();
   RouteLines = 1;
-  RouteSource = {};
+  RouteSource = std::make_shared<const TRouteOrigins>();
   RouteHeaders = TPaneHeaders::None;
   Encoding = TTextEncoding::Utf8;
   RouteEncoding = TTextEncoding::Utf8;
@@ -408,7 +408,7 @@ void TFmMain::SetRouteGrey(bool grey) {
 
 std::string TFmMain::EditorText() const { return PaneBytes(*MeEdit, Encoding); }
 
-std::string TFmMain::RoutingText() const { return RouteBytes; }
+const std::string& TFmMain::RoutingText() const { return *RouteBytes; }
 
 // The fallback fonts of Linux desktops are taller than the classic one, and the frame and scroll
 // bar of the style larger; the pane still grows to show a short routing whole.
@@ -766,15 +766,16 @@ void TFmMain::EditPreferences() {
 
 // ---- Routing ----
 
+// The text before is let go first: the pane and the new text need the room.
 void TFmMain::ShowInRoutePane(TPaneContent content, TPaneHeaders headers) {
+  RouteBytes = std::make_shared<const std::string>(std::move(content.Bytes));
+  RouteLines = content.Lines;
+  RouteSource = std::make_shared<const TRouteOrigins>(std::move(content.Origins));
+  RouteHeaders = headers;
   RouteEncoding = content.Encoding;
   FillingRoute = true;
   MeRoute->setPlainText(content.Shown);
   FillingRoute = false;
-  RouteBytes = std::move(content.Bytes);
-  RouteLines = content.Lines;
-  RouteSource = std::move(content.Origins);
-  RouteHeaders = headers;
 }
 
 bool TFmMain::IsWorking() const { return Work->Busy() || !Waiting.empty(); }
@@ -807,17 +808,16 @@ void TFmMain::CancelPaneWork() {
   ShowBusy(false);
 }
 
-// The routing pane's bytes and origins are copied for a filter: a cancelled filter leaves them
-// as they were.
+// A filter shares the routing pane's bytes and origins and makes new ones: a cancelled filter
+// leaves them as they were.
 std::function<TPaneContent(const std::atomic<bool>&)> TFmMain::PaneJob(TPaneCommand command) const {
   if (command == TPaneCommand::DeleteComments || command == TPaneCommand::DeleteDoubles) {
     const bool comments = command == TPaneCommand::DeleteComments;
-    return [comments, text = RouteBytes, origins = RouteSource](const std::atomic<bool>&) mutable {
+    return [comments, text = RouteBytes, origins = RouteSource](const std::atomic<bool>&) {
       std::vector<size_t> kept;
-      std::string left = comments ? DeleteComments(std::move(text), &kept)  // in its own memory
-                                  : DeleteDoubles(text, &kept);
-      origins.Keep(kept);
-      return PaneContentOf(std::move(left), std::move(origins));
+      std::string left = comments ? DeleteComments(std::string_view(*text), &kept)
+                                  : DeleteDoubles(std::string_view(*text), &kept);
+      return PaneContentOf(std::move(left), origins->Kept(kept));
     };
   }
   const std::string text = EditorText();
@@ -898,10 +898,10 @@ void TFmMain::ShowBusy(bool busy) {
 // A header opens the file it names at its first line; one that cannot be read goes to the
 // exec line that named it, as its error line does. The top header names the configuration.
 std::optional<TFmMain::TSourcePlace> TFmMain::SourceOf(int paneLine) const {
-  if (paneLine < 0 || static_cast<size_t>(paneLine) >= RouteSource.Lines.size()) return {};
-  const TLineOrigin origin = RouteSource.Lines[paneLine];
-  if (origin.File >= RouteSource.Files.size()) return {};
-  TSourcePlace place{RouteSource.Files[origin.File], static_cast<int>(origin.Line)};
+  if (paneLine < 0 || static_cast<size_t>(paneLine) >= RouteSource->Lines.size()) return {};
+  const TLineOrigin origin = RouteSource->Lines[paneLine];
+  if (origin.File >= RouteSource->Files.size()) return {};
+  TSourcePlace place{RouteSource->Files[origin.File], static_cast<int>(origin.Line)};
   if (origin.Line == 0) {
     place.Line = 1;
     return place;

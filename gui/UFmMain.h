@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,7 +41,7 @@ class TFmMain : public QMainWindow {
   bool IsClosing() const { return Closing; }
   // Editor and routing text as the core sees them (bytes, CR LF).
   std::string EditorText() const;
-  std::string RoutingText() const;
+  const std::string& RoutingText() const;
   TTextEncoding DocumentEncoding() const { return Encoding; }
 
   // Height of the routing pane (PnTop); the window's height with its frame.
@@ -185,10 +186,11 @@ class TFmMain : public QMainWindow {
   std::vector<std::string> RecentFiles;
   // The routing pane's text as bytes, its number of lines, and where each line came from,
   // kept with the pane's text: the filters work on them without reading the pane back.
-  std::string RouteBytes;
+  // A filter's job shares them, so that a routing of many megabytes is not copied for it.
+  std::shared_ptr<const std::string> RouteBytes = std::make_shared<const std::string>();
   int RouteLines = 1;
   bool FillingRoute = false;
-  TRouteOrigins RouteSource;
+  std::shared_ptr<const TRouteOrigins> RouteSource = std::make_shared<const TRouteOrigins>();
   TPaneHeaders RouteHeaders = TPaneHeaders::None;
   // The Route commands' work: the one running, those waiting, the busy sign and its key.
   TPaneWork* Work = nullptr;

@@ -32,13 +32,14 @@ void TPaneWork::Start(TJob job, TDone done) {
   auto run = std::make_shared<TRun>();
   Current = run;
   Done = std::move(done);
-  Threads.start([this, run, job = std::move(job)] {
+  Threads.start([this, run, job = std::move(job)]() mutable {
     auto content = std::make_shared<std::optional<TPaneContent>>();
     try {
       *content = job(run->Cancel);
     } catch (const std::exception&) {  // no memory for it: the pane stays as it was
       content->reset();
     }
+    job = nullptr;  // what it shared with the window is the window's alone from now on
     // This object lives until every thread has ended, so the call reaches it or is dropped
     // with it.
     QMetaObject::invokeMethod(

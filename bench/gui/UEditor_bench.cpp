@@ -84,11 +84,12 @@ class TGapWatch {
 
 void Trigger(TFmMain& main, const char* name) { main.findChild<QAction*>(name)->trigger(); }
 
-// Runs the event loop until the routing pane holds text and has been painted with it.
+// Runs the event loop until the Route command's work is done and the routing pane has been
+// painted with its text.
 void AwaitRouting(TFmMain& main, TPaintWatch& watch) {
   QElapsedTimer bound;
   bound.start();
-  while (main.RoutingText().empty() && bound.elapsed() < 120000)
+  while (main.IsWorking() && bound.elapsed() < 120000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
   watch.AwaitPaint();
 }
@@ -149,15 +150,10 @@ int main(int argc, char** argv) {
   } else if (mode == "comments" || mode == "doubles") {
     Trigger(fmMain, "MMRoute");
     AwaitRouting(fmMain, routingPaint);
-    const std::string before = fmMain.RoutingText();
     gaps.Reset();
     timer.start();
     Trigger(fmMain, mode == "comments" ? "MMDelComments" : "MMDelDoub");
-    QElapsedTimer bound;
-    bound.start();
-    while (fmMain.RoutingText() == before && bound.elapsed() < 120000)
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    routingPaint.AwaitPaint();
+    AwaitRouting(fmMain, routingPaint);
   } else {
     return 2;
   }

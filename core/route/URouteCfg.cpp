@@ -29,12 +29,23 @@ std::string Header(std::string_view name) {
 
 }  // namespace
 
-void TRouteOrigins::Keep(const std::vector<size_t>& kept) {
+namespace {
+
+std::vector<TLineOrigin> KeptLines(const std::vector<TLineOrigin>& lines,
+                                   const std::vector<size_t>& kept) {
   std::vector<TLineOrigin> left;
   left.reserve(kept.size());
   for (const size_t line : kept)
-    if (line < Lines.size()) left.push_back(Lines[line]);
-  Lines = std::move(left);
+    if (line < lines.size()) left.push_back(lines[line]);
+  return left;
+}
+
+}  // namespace
+
+void TRouteOrigins::Keep(const std::vector<size_t>& kept) { Lines = KeptLines(Lines, kept); }
+
+TRouteOrigins TRouteOrigins::Kept(const std::vector<size_t>& kept) const {
+  return TRouteOrigins{Files, KeptLines(Lines, kept)};
 }
 
 std::string TRouteOrigins::Prefix(size_t line) const {

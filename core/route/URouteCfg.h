@@ -32,8 +32,10 @@ struct TRouteOrigins {
   std::vector<std::string> Files;  // the configuration's name first, then each included path
   std::vector<TLineOrigin> Lines;
 
-  // After a filter: only the origins of the lines it kept (0-based, in order) remain.
+  // After a filter: only the origins of the lines it kept (0-based, in order) remain, here or
+  // in a new set.
   void Keep(const std::vector<size_t>& kept);
+  TRouteOrigins Kept(const std::vector<size_t>& kept) const;
   // "FILE:LINE:" of a routing line.
   std::string Prefix(size_t line) const;
 };
