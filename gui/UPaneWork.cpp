@@ -7,6 +7,9 @@
 #include "core/text/UCustomString.h"
 
 TPaneContent PaneContentOf(std::string bytes, TRouteOrigins origins) {
+  // A routing is made in room reserved for the largest one, and a filter leaves its lines in
+  // the room of those it read: the text kept beside the pane holds no more than it needs.
+  if (bytes.capacity() - bytes.size() > bytes.size() / 4 + 4096) bytes.shrink_to_fit();
   TPaneContent content;
   content.Encoding = EncodingOf(bytes);
   content.Shown = ToPane(bytes, content.Encoding);
