@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "core/text/UServerFacts.h"
 #include "core/text/UServerLine.h"
@@ -247,67 +248,129 @@ struct TKey {
 
 bool FoldsCase(TKeySpace space) { return space == TKeySpace::Setting || space == TKeySpace::Alias; }
 
+// Folds the letters A to Z among eight bytes to a to z: a byte below 128 is flagged when
+// adding 63 sets its top bit (it is at least "A") and adding 37 does not (it is at most "Z").
+uint64_t FoldAZ(uint64_t x) {
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  constexpr uint64_t Highs = Ones * 0x80;
+  const uint64_t low = x & ~Highs;
+  const uint64_t atLeastA = low + Ones * (0x80 - 'A');
+  const uint64_t aboveZ = low + Ones * (0x80 - 'Z' - 1);
+  return x | ((atLeastA & ~aboveZ & ~x & Highs) >> 2);
+}
+
 // A small value per key: open addressing over a power-of-two table, so that a lookup is one
-// hash and, mostly, one probe into contiguous memory. The table keeps its own copy of each
-// key's bytes, folded where letter case does not count, side by side: comparing a key reads
-// no memory of the text it came from.
+// hash and, mostly, one probe into contiguous memory. Each slot holds the key's precomputed
+// hash and its bytes, folded where letter case does not count: inline up to a cache line,
+// longer keys side by side in one store. Comparing a key reads no memory of its text.
 class TKeyMap {
  public:
-  uint8_t Get(const TKey& key) {
-    const size_t slot = Find(key);
-    return Slots[slot].Used ? Slots[slot].Value : 0;
+  // What the map keeps of a key: the filter's value, and for a setting's name what a command
+  // with that first word does (0 until asked).
+  struct TEntry {
+    uint8_t Value = 0;
+    uint8_t FirstWord = 0;
+  };
+
+  // The key's entry, made with value 0 when the key has none; valid until the next call.
+  TEntry& At(TKeySpace space, std::string_view name) {
+    const uint64_t hash = Fold(space, name);
+    size_t slot = FindSlot(space, hash, name.size());
+    if (!Slots[slot].Used) {
+      if ((Count + 1) * 2 > Slots.size()) {
+        Grow();
+        slot = FindSlot(space, hash, name.size());
+      }
+      Insert(Slots[slot], space, hash, name.size());
+    }
+    return Slots[slot].Entry;
   }
 
-  void Set(const TKey& key, uint8_t value) { Exchange(key, value); }
-
+  uint8_t Get(const TKey& key) { return At(key.Space, key.Name).Value; }
+  void Set(const TKey& key, uint8_t value) { At(key.Space, key.Name).Value = value; }
   // Sets the key's value and answers the one it had (0 when it had none).
   uint8_t Exchange(const TKey& key, uint8_t value) {
-    const size_t slot = Find(key);
-    TSlot& entry = Slots[slot];
-    const uint8_t old = entry.Used ? entry.Value : 0;
-    entry.Value = value;
-    if (entry.Used) return old;
-    entry.Used = true;
-    entry.Space = key.Space;
-    entry.Hash = ProbeHash;
-    entry.Offset = Bytes.size();
-    entry.Size = Probe.size();
-    Bytes += Probe;
-    if (++Count * 2 > Slots.size()) Grow();
-    return old;
+    TEntry& entry = At(key.Space, key.Name);
+    return std::exchange(entry.Value, value);
   }
 
  private:
-  struct TSlot {
-    size_t Hash = 0;
-    size_t Offset = 0;  // of the key's bytes in Bytes
-    size_t Size = 0;
-    TKeySpace Space = TKeySpace::Blank;
-    uint8_t Value = 0;
-    bool Used = false;
-  };
+  static constexpr size_t InlineBytes = 40;
 
-  // The slot of the key, or the free slot where it would go; the key's bytes as stored are
-  // left in Probe and their hash in ProbeHash.
-  size_t Find(const TKey& key) {
-    Probe.assign(key.Name);
-    if (FoldsCase(key.Space))
-      for (char& c : Probe) c = LowerAZ(c);
-    ProbeHash = std::hash<std::string_view>{}(Probe) ^
-                (static_cast<size_t>(key.Space) * size_t{0x9E3779B97F4A7C15ull});
-    return FindSlot(key.Space, ProbeHash, Probe);
+  struct TSlot {
+    uint64_t Hash = 0;
+    uint32_t Size = 0;
+    uint32_t Offset = 0;  // of a long key's bytes in Long
+    TKeySpace Space = TKeySpace::Blank;
+    bool Used = false;
+    TEntry Entry;
+    // Zero past the key, so that keys compare eight bytes at a time.
+    char Inline[InlineBytes] = {};
+    uint32_t Unused = 0;
+  };
+  static_assert(sizeof(TSlot) == 64);
+
+  // The key's bytes as stored go to Probe, eight at a time (Probe has room for the last
+  // eight); the answer is their hash, which also tells the key spaces apart.
+  uint64_t Fold(TKeySpace space, std::string_view name) {
+    constexpr uint64_t Mix = 0x9E3779B97F4A7C15ull;
+    if (Probe.size() < name.size() + 8) Probe.resize(name.size() + 8);
+    const bool fold = FoldsCase(space);
+    uint64_t hash = (static_cast<uint64_t>(space) << 56) ^ name.size();
+    for (size_t at = 0; at < name.size(); at += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, name.data() + at, std::min<size_t>(8, name.size() - at));
+      if (fold) word = FoldAZ(word);
+      std::memcpy(Probe.data() + at, &word, 8);
+      hash = (std::rotl(hash, 5) ^ word) * Mix;
+    }
+    hash ^= hash >> 32;
+    hash *= Mix;
+    return hash ^ (hash >> 29);
   }
 
-  size_t FindSlot(TKeySpace space, size_t hash, std::string_view bytes) const {
+  const char* Bytes(const TSlot& entry) const {
+    return entry.Size <= InlineBytes ? entry.Inline : Long.data() + entry.Offset;
+  }
+
+  // Whether the slot's key is the one in Probe, of that size: an inline key and Probe both
+  // hold zeros after the key's bytes up to a multiple of eight.
+  bool Holds(const TSlot& entry, size_t size) const {
+    if (size > InlineBytes) return std::memcmp(Bytes(entry), Probe.data(), size) == 0;
+    for (size_t at = 0; at < size; at += 8) {
+      uint64_t a;
+      uint64_t b;
+      std::memcpy(&a, entry.Inline + at, 8);
+      std::memcpy(&b, Probe.data() + at, 8);
+      if (a != b) return false;
+    }
+    return true;
+  }
+
+  // The slot holding the key in Probe, or the free slot where it would go.
+  size_t FindSlot(TKeySpace space, uint64_t hash, size_t size) const {
     const size_t mask = Slots.size() - 1;
     size_t slot = hash & mask;
-    while (Slots[slot].Used && !Holds(Slots[slot], space, hash, bytes)) slot = (slot + 1) & mask;
-    return slot;
+    for (;; slot = (slot + 1) & mask) {
+      const TSlot& entry = Slots[slot];
+      if (!entry.Used) return slot;
+      if (entry.Hash == hash && entry.Size == size && entry.Space == space && Holds(entry, size))
+        return slot;
+    }
   }
 
-  bool Holds(const TSlot& entry, TKeySpace space, size_t hash, std::string_view bytes) const {
-    return entry.Hash == hash && entry.Space == space && entry.Size == bytes.size() &&
-           std::memcmp(Bytes.data() + entry.Offset, bytes.data(), bytes.size()) == 0;
+  void Insert(TSlot& entry, TKeySpace space, uint64_t hash, size_t size) {
+    entry.Used = true;
+    entry.Space = space;
+    entry.Hash = hash;
+    entry.Size = static_cast<uint32_t>(size);
+    if (size <= InlineBytes) {
+      std::memcpy(entry.Inline, Probe.data(), size);
+    } else {
+      entry.Offset = static_cast<uint32_t>(Long.size());
+      Long.append(Probe.data(), size);
+    }
+    ++Count;
   }
 
   void Grow() {
@@ -323,9 +386,8 @@ class TKeyMap {
   }
 
   std::vector<TSlot> Slots = std::vector<TSlot>(256);
-  std::string Bytes;
+  std::string Long;
   std::string Probe;
-  size_t ProbeHash = 0;
   size_t Count = 0;
 };
 
@@ -373,6 +435,14 @@ std::vector<TAliasRun> AliasRuns(std::string_view text, TNames& names) {
   return runs;
 }
 
+// What a command does by its first word, other than "set" and "alias": "exec" and the
+// server's other commands count whatever they do; any other name is a setting's or an alias's.
+enum class TFirstWord : uint8_t { Unknown, Command, Name };
+
+TFirstWord FirstWordOf(std::string_view name) {
+  return SameName(name, "exec") || IsServerCommand(name) ? TFirstWord::Command : TFirstWord::Name;
+}
+
 // The walk of DeleteDoubles from the last line to the first: what it has seen later decides
 // whether a command of an earlier line still has effect.
 class TDoublesWalk {
@@ -387,29 +457,73 @@ class TDoublesWalk {
 
   // Whether line `index` stays, given every line after it; what it sets is noted.
   bool Keeps(std::string_view line, size_t index, bool nothingKept) {
-    if (const size_t mark = MarkStart(line); mark != std::string_view::npos)
-      return FirstTime({TKeySpace::Mark, line.substr(mark)});
-    Reading.Read(line);
-    const auto commands = Reading.Commands();
-    if (commands.empty()) {
-      if (!IsBlankLine(line)) return true;  // a comment, or nothing but ";"
-      // As if the empty result were one blank line: blank lines after the last other one go.
-      const TKey blank{TKeySpace::Blank, {}};
-      if (nothingKept || Keys.Get(blank)) return false;
-      Keys.Set(blank, 1);
-      return true;
+    size_t p = 0;
+    while (p < line.size() && line[p] == ' ') ++p;
+    if (p < line.size() && line[p] == '[' && line.back() == ']')
+      return FirstTime({TKeySpace::Mark, line.substr(p)});
+    while (p < line.size() && IsServerSpace(line[p])) ++p;
+    // A line without alias runs to follow and of a single command without escapes is read
+    // here; the others are read in full.
+    TSimpleLine simple;
+    if (!Runs.empty() || !ReadSimpleLine(line, p, simple))
+      return KeepsRead(line, index, nothingKept);
+    if (simple.Count == 0) return p < line.size() || KeepsBlank(nothingKept);
+    if (simple.Count == 1) return true;  // a query, a command or a refused "set": it counts
+    const std::string_view first = simple.Words[0];
+    if (first.size() == 3 && SameName(first, "set"))
+      return simple.Count != 3 || SettingHasEffect(simple.Words[1]);
+    if (first.size() == 5 && SameName(first, "alias")) {
+      if (simple.Count == 2) return true;  // a removal counts
+      MetDefinition = true;
+      return FirstTime({TKeySpace::Alias, simple.Words[1]});
     }
-    bool effect = false;
-    for (size_t c = commands.size(); c-- > 0;) effect |= HasEffect(index, c, commands[c]);
-    return effect;
+    // The setting's own entry tells, once asked, whether its name is a command.
+    TKeyMap::TEntry& entry = Keys.At(TKeySpace::Setting, first);
+    if (entry.FirstWord == 0) entry.FirstWord = static_cast<uint8_t>(FirstWordOf(first));
+    if (entry.FirstWord == static_cast<uint8_t>(TFirstWord::Command)) return true;
+    if (std::exchange(entry.Value, Overridden) == Overridden) return false;
+    return FlagsWordNotLater(first);
   }
 
  private:
   static constexpr uint8_t Overridden = 1;
   static constexpr uint8_t RunPending = 2;  // an alias run later needs the definition before it
 
+  // As if the empty result were one blank line: blank lines after the last other one go.
+  bool KeepsBlank(bool nothingKept) {
+    const TKey blank{TKeySpace::Blank, {}};
+    if (nothingKept || Keys.Get(blank)) return false;
+    Keys.Set(blank, 1);
+    return true;
+  }
+
+  // Keeps, for any line, by the server's full reading.
+  bool KeepsRead(std::string_view line, size_t index, bool nothingKept) {
+    Reading.Read(line);
+    const auto commands = Reading.Commands();
+    if (commands.empty()) return !IsBlankLine(line) || KeepsBlank(nothingKept);
+    bool effect = false;
+    for (size_t c = commands.size(); c-- > 0;) effect |= HasEffect(index, c, commands[c]);
+    return effect;
+  }
+
   // True when the key was not set later; it is set from now on.
   bool FirstTime(const TKey& key) { return Keys.Exchange(key, Overridden) != Overridden; }
+
+  bool SettingHasEffect(std::string_view name) {
+    return FirstTime({TKeySpace::Setting, name}) && FlagsWordNotLater(name);
+  }
+
+  // A flag variable is a bit of its flags word: a later "dmflags N" overrides it. Until a
+  // flags word is seen, no name needs looking up.
+  bool FlagsWordNotLater(std::string_view name) {
+    if (!FlagsWordSeen && name.size() >= 7 && name.size() <= 8 && (name[0] | 0x20) == 'd' &&
+        FlagsWordNamed(name) != 0)
+      FlagsWordSeen = true;
+    if (!FlagsWordSeen) return true;
+    const std::optional<TFlagVariable> flag = FlagVariableNamed(name);
+    return !flag || Keys.Get({TKeySpace::Setting, FlagsWordName(flag->Word)}) != Overridden;
+  }
 
   bool IsAliasRun(size_t index, size_t command) {
     while (!Runs.empty() && (Runs.back().Line > index ||
@@ -426,18 +540,8 @@ class TDoublesWalk {
     const TCommandReading reading = ReadCommand(Reading, command);
     switch (reading.Kind) {
       case TCommandKind::Set:
-      case TCommandKind::Assign: {
-        const std::string_view name = Names.Of(Reading, *reading.Name);
-        if (!FirstTime({TKeySpace::Setting, name})) return false;
-        // A flag variable is a bit of its flags word: a later "dmflags N" overrides it. Until
-        // a flags word is seen, no name needs looking up.
-        if (!FlagsWordSeen && name.size() >= 7 && name.size() <= 8 && (name[0] | 0x20) == 'd' &&
-            FlagsWordNamed(name) != 0)
-          FlagsWordSeen = true;
-        if (!FlagsWordSeen) return true;
-        const std::optional<TFlagVariable> flag = FlagVariableNamed(name);
-        return !flag || Keys.Get({TKeySpace::Setting, FlagsWordName(flag->Word)}) != Overridden;
-      }
+      case TCommandKind::Assign:
+        return SettingHasEffect(Names.Of(Reading, *reading.Name));
       case TCommandKind::AliasDefine:
         MetDefinition = true;
         return FirstTime({TKeySpace::Alias, Names.Of(Reading, *reading.Name)});
@@ -500,6 +604,35 @@ size_t WriteKeptLines(const TKeptLines& keep, char* out, std::string_view lineEn
   return written;
 }
 
+// For a text that defines no alias, in one walk: each line that stays is written at once,
+// joined by lineEnd, from the end of the text's own memory towards its start (a line and the
+// line end before it never reach past the end of the line read), and the result then moves
+// to the front. Answers the result's size.
+size_t KeepLinesInPlace(std::string& text, std::string_view lineEnd, std::vector<size_t>* kept) {
+  if (kept) kept->clear();
+  TDoublesWalk walk(text, false);
+  char* const out = text.data();
+  size_t write = text.size();
+  size_t index = static_cast<size_t>(LineCount(text));
+  bool any = false;
+  ForEachLineBackwards(text, [&](std::string_view line) {
+    --index;
+    if (!walk.Keeps(line, index, !any)) return;
+    if (any) {
+      write -= lineEnd.size();
+      std::memcpy(out + write, lineEnd.data(), lineEnd.size());
+    }
+    any = true;
+    write -= line.size();
+    std::memmove(out + write, line.data(), line.size());
+    if (kept) kept->push_back(index);
+  });
+  if (kept) std::reverse(kept->begin(), kept->end());
+  const size_t size = text.size() - write;
+  std::memmove(out, out + write, size);
+  return size;
+}
+
 }  // namespace
 
 std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept,
@@ -517,6 +650,10 @@ std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept,
 std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept, std::string_view lineEnd) {
   if (lineEnd.size() > 2 || (lineEnd.size() == 2 && HasBareLineFeed(text)))
     return DeleteDoubles(std::string_view(text), kept, lineEnd);
+  if (FindAliasWord(text, 0) == std::string_view::npos) {
+    text.resize(KeepLinesInPlace(text, lineEnd, kept));
+    return std::move(text);
+  }
   const TKeptLines keep = LinesToKeep(text, kept != nullptr);
   text.resize(WriteKeptLines(keep, text.data(), lineEnd, kept));
   return std::move(text);

@@ -3,6 +3,9 @@
 
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 
 #include "core/text/UCustomString.h"
@@ -116,6 +119,33 @@ bool TServerLine::NameIs(const TServerWord& word, std::string_view name) const {
   return word.Escaped ? SameName(Value(word), name) : SameName(Raw(word), name);
 }
 
+bool ReadSimpleLine(std::string_view line, size_t from, TSimpleLine& simple) {
+  const size_t size = line.size();
+  for (size_t p = SkipSpace(line, from); p < size; p = SkipSpace(line, p)) {
+    const char c = line[p];
+    size_t begin = p;
+    size_t end = p;
+    if (c == ';') return false;
+    if (c == '/' && p + 1 < size && line[p + 1] == '/') break;  // the rest is a comment
+    if (c == '"') {
+      begin = ++p;
+      while (p < size && line[p] != '"') {
+        if (line[p] == '\\' && p + 1 < size && (line[p + 1] == '"' || line[p + 1] == '\\'))
+          return false;
+        ++p;
+      }
+      end = p;
+      if (p < size) ++p;  // the closing quote
+    } else {
+      while (p < size && !EndsUnquotedWord(line, p)) ++p;
+      end = p;
+    }
+    if (simple.Count < 3) simple.Words[simple.Count] = line.substr(begin, end - begin);
+    ++simple.Count;
+  }
+  return true;
+}
+
 bool IsCommentLine(std::string_view line) {
   const size_t p = SkipSpace(line, 0);
   return p < line.size() && IsCommentStart(line, p);
@@ -123,32 +153,71 @@ bool IsCommentLine(std::string_view line) {
 
 bool IsBlankLine(std::string_view line) { return SkipSpace(line, 0) == line.size(); }
 
-// Setting bit 5 folds exactly the letters E, X and C to e, x and c (no other byte becomes one).
-// Eight places at a time are tested for the rarest of the letters: a byte of
-// (w | 0x20..) ^ 0x78.. is zero exactly where the eight bytes w hold an "x" or "X". The test
-// never misses a place and may flag one too many; the places it flags are checked one by one.
-size_t FindExecWord(std::string_view text, size_t from) {
-  const auto execAt = [&](size_t i) {
-    return (text[i] | 0x20) == 'e' && (text[i + 1] | 0x20) == 'x' && (text[i + 2] | 0x20) == 'e' &&
-           (text[i + 3] | 0x20) == 'c';
+namespace {
+
+// Where a word of lower-case letters next appears in a text, in any letter case. Setting bit
+// 5 folds exactly the letters A to Z to a to z (no other byte becomes one). Sixteen places at
+// a time (eight without SSE2) are tested for two rare letters of the word, those at `pair`
+// ("xe" of "exec", "ia" of "alias"); only the places that hold both are checked in full.
+template <size_t N>
+size_t FindFoldedWord(std::string_view text, size_t from, const char (&word)[N], size_t pair) {
+  constexpr size_t Length = N - 1;
+  static_assert(Length >= 2);
+  const char* const data = text.data();
+  const auto wordAt = [&](size_t i) {
+    for (size_t k = 0; k < Length; ++k)
+      if ((data[i + k] | 0x20) != word[k]) return false;
+    return true;
   };
+  size_t i = from;
+  // Each step tests the places i to i + Step - 1, reading up to i + Step + Length - 1.
+#if defined(__SSE2__)
+  constexpr size_t Step = 16;
+  const __m128i fold = _mm_set1_epi8(0x20);
+  const __m128i first = _mm_set1_epi8(word[pair]);
+  const __m128i second = _mm_set1_epi8(word[pair + 1]);
+  const auto places = [&](size_t at) {
+    const auto load = [&](size_t k) {
+      return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k)), fold);
+    };
+    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(load(at + pair), first),
+                                       _mm_cmpeq_epi8(load(at + pair + 1), second));
+    return static_cast<uint32_t>(_mm_movemask_epi8(both));
+  };
+#else
+  constexpr size_t Step = 8;
   constexpr uint64_t Ones = 0x0101010101010101ull;
   constexpr uint64_t Highs = 0x8080808080808080ull;
+  // A byte of (w | 0x20..) ^ L.. is zero exactly where w holds the letter L in either case;
+  // the test may flag a place too many, never one too few.
   const auto holds = [&](size_t at, char letter) {
     uint64_t x;
-    std::memcpy(&x, text.data() + at, 8);
+    std::memcpy(&x, data + at, 8);
     const uint64_t v = (x | (Ones * 0x20)) ^ (Ones * static_cast<unsigned char>(letter));
     return (v - Ones) & ~v & Highs;
   };
-  size_t i = from;
-  for (; i + 11 <= text.size(); i += 8) {
-    if (holds(i + 1, 'x') == 0) continue;
-    for (size_t k = i; k < i + 8; ++k)
-      if (execAt(k)) return k;
+  const auto places = [&](size_t at) {
+    return holds(at + pair, word[pair]) & holds(at + pair + 1, word[pair + 1]);
+  };
+#endif
+  for (; i + Step + Length - 1 <= text.size(); i += Step) {
+    if (places(i) == 0) continue;
+    for (size_t k = i; k < i + Step; ++k)
+      if (wordAt(k)) return k;
   }
-  for (; i + 3 < text.size(); ++i)
-    if (execAt(i)) return i;
+  for (; i + Length <= text.size(); ++i)
+    if (wordAt(i)) return i;
   return std::string_view::npos;
+}
+
+}  // namespace
+
+size_t FindExecWord(std::string_view text, size_t from) {
+  return FindFoldedWord(text, from, "exec", 1);
+}
+
+size_t FindAliasWord(std::string_view text, size_t from) {
+  return FindFoldedWord(text, from, "alias", 2);
 }
 
 bool MayHoldExec(std::string_view line) { return FindExecWord(line, 0) != std::string_view::npos; }

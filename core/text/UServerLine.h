@@ -64,6 +64,19 @@ class TServerLine {
   size_t Comment = 0;
 };
 
+// The words of a line that is a single command without escapes, as TServerLine::Read splits
+// them: most lines of a configuration ("name value", set name "value", with a trailing
+// comment or not). The first three are kept; Count counts them all.
+struct TSimpleLine {
+  size_t Count = 0;
+  std::string_view Words[3];
+};
+
+// Reads the line from a position when it is such a line; false for a line with an unquoted ";" or
+// an escape in a quoted word, which TServerLine reads. A quick path for the filters, which read
+// every line of a routing.
+bool ReadSimpleLine(std::string_view line, size_t from, TSimpleLine& simple);
+
 // Whether the first non-white-space bytes of the line are "//".
 bool IsCommentLine(std::string_view line);
 // Whether the line holds nothing but white space.
@@ -74,6 +87,8 @@ bool MayHoldExec(std::string_view line);
 // Where the four letters of "exec" (in any case) next appear in a text from a position; npos
 // when nowhere. Searching a whole text once this way spares testing each of its lines.
 size_t FindExecWord(std::string_view text, size_t from);
+// The same for the five letters of "alias": a text where they appear nowhere defines no alias.
+size_t FindAliasWord(std::string_view text, size_t from);
 
 // What a command does to the server. Aliases are not known here: a first word that names an
 // alias defined before runs that alias, which callers that follow aliases check first.
