@@ -359,3 +359,46 @@ TEST(Filters, randomTexts_matchTheLineByLineAlgorithmsAndLineSplits) {
 }
 
 }  // namespace
+
+// Lines put together word by word, so that quoted words, escapes, ";", comments and the words
+// the server singles out meet in every order: each form of DeleteDoubles gives the literal
+// result, the lines it names as kept included.
+TEST(Filters, randomCommandLines_DeleteDoublesMatchesTheLiteralFilter) {
+  const std::vector<std::string> words = {
+      "a",    "A",    "\"a\"",   "b",          "set",           "SeT",      "alias",
+      "exec", "echo", "addmap",  "dmflags",    "sv_weaponstay", "DMFLAGS2", "sv_fullscreen",
+      "1",    "0",    "\"x y\"", "\"e\\\"q\"", "\"b\\\\\"",     "\"open",   "x\"y\"",
+      "a/b",  "[h]",  "\"\""};
+  const std::vector<std::string> gaps = {" ", " ", " ", "\t", ";", " // c ", "//", "; "};
+  const std::vector<std::string> ends = {"\n", "\n", "\r\n", "\r"};
+  std::mt19937 random(20261221);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int lines = 1 + static_cast<int>(random() % 8);
+    for (int l = 0; l < lines; ++l) {
+      if (random() % 4 == 0) text += "  ";
+      const int count = static_cast<int>(random() % 5);
+      for (int w = 0; w < count; ++w) {
+        if (w > 0) text += random() % 3 ? std::string(" ") : gaps[random() % gaps.size()];
+        text += words[random() % words.size()];
+      }
+      if (l + 1 < lines) text += ends[random() % ends.size()];
+    }
+    const std::string expected = LiteralDeleteDoubles(text);
+    std::string expectedLf = expected;
+    for (size_t at = expectedLf.find("\r\n"); at != std::string::npos;
+         at = expectedLf.find("\r\n", at))
+      expectedLf.erase(at, 1);
+    ASSERT_EQ(DeleteDoubles(text), expected) << "text: " << text;
+    const std::vector<std::string_view> split = SplitLines(text);
+    for (const std::string_view lineEnd : {std::string_view("\n"), std::string_view("\r\n")}) {
+      std::vector<size_t> kept;
+      const std::string result = DeleteDoubles(std::string(text), &kept, lineEnd);
+      ASSERT_EQ(result, lineEnd.size() == 1 ? expectedLf : expected) << "text: " << text;
+      std::string picked;
+      for (size_t k = 0; k < kept.size(); ++k)
+        picked += (k ? std::string(lineEnd) : "") + std::string(split[kept[k]]);
+      ASSERT_EQ(picked, result) << "text: " << text;
+    }
+  }
+}
