@@ -2,6 +2,10 @@
 #include "core/route/URouteCfg.h"
 
 #include <algorithm>
+#include <cstring>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
@@ -12,6 +16,33 @@ namespace {
 
 // A sink takes the output in pieces of about this size.
 constexpr size_t SinkPiece = size_t{1} << 20;
+
+// Bytes that may always be written past a line in the output, and read past its head in
+// LineStart: short pieces are copied in steps of a fixed size.
+constexpr size_t CopyStep = 32;
+
+// Copies a piece: when at least CopyStep bytes can be read from it, in one fixed step for a
+// short one; else as it is.
+void CopyPiece(char* out, std::string_view piece, const char* readable) {
+  if (piece.size() <= CopyStep && readable && readable - piece.data() >= ptrdiff_t{CopyStep})
+    std::memcpy(out, piece.data(), CopyStep);
+  else
+    std::memcpy(out, piece.data(), piece.size());
+}
+
+// Asks the system to back a large buffer with huge pages where it can: a routing of tens of
+// megabytes then costs a few hundred page faults instead of many thousands.
+void AdviseHugePages(std::string& buffer) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t Huge = uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<uintptr_t>(buffer.data());
+  const uintptr_t first = (begin + Huge - 1) & ~(Huge - 1);
+  const uintptr_t last = (begin + buffer.capacity()) & ~(Huge - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)buffer;
+#endif
+}
 
 // A text this small gives back the room reserved for a whole routing: copying it costs
 // little, and a short routing then holds no more memory than it needs.
@@ -64,12 +95,17 @@ TRouteBuilder::TRouteBuilder(std::string doomDir, size_t limit, bool withOrigins
   // Room for the whole routing at once: the buffer never moves as it grows, and the pages it
   // does not fill are never touched. A sink needs room for one piece.
   Text.reserve(Output.Sink ? 2 * SinkPiece : std::min(Limit, MaxRoutingSize) + 64);
-  LineStart.append(Output.LineEnd).append(2 * MaxRouteDepth + 2, ' ');
+  AdviseHugePages(Text);
+  LineStart.append(Output.LineEnd).append(2 * MaxRouteDepth + 2 + CopyStep, ' ');
 }
 
 bool TRouteBuilder::AddRouteLine(std::string_view line, int depth, TLineOrigin origin) {
   if (Stopped || line.empty()) return false;
-  const size_t indent = 2 * static_cast<size_t>(depth > 1 ? depth - 1 : 0);
+  return AddLine(line, 2 * static_cast<size_t>(depth > 1 ? depth - 1 : 0), origin);
+}
+
+bool TRouteBuilder::AddLine(std::string_view line, size_t indent, TLineOrigin origin,
+                            const char* readable) {
   const size_t needed = (Size == 0 ? 0 : 2) + indent + line.size();
   if (Size + needed > Limit) {
     if (WithOrigins) Origins.Lines.push_back(origin);  // the error line's
@@ -77,9 +113,11 @@ bool TRouteBuilder::AddRouteLine(std::string_view line, int depth, TLineOrigin o
     return false;
   }
   Size += needed;
-  if (Output.DropComments && IsCommentLine(line)) return true;
+  // Most lines begin with a byte that no comment begins with.
+  if (Output.DropComments && (IsServerSpace(line[0]) || line[0] == '/') && IsCommentLine(line))
+    return true;
   if (WithOrigins) Origins.Lines.push_back(origin);
-  Append(indent, line);
+  Append(indent, line, readable);
   return true;
 }
 
@@ -87,31 +125,48 @@ bool TRouteBuilder::AddRouteLine(std::string_view line, int depth, TLineOrigin o
 void TRouteBuilder::Stop() {
   Stopped = true;
   ErrorWritten = true;
-  Append(0, Const::RouteTooLarge);
+  Append(0, Const::RouteTooLarge, nullptr);
 }
 
 bool TRouteBuilder::CancelRequested() const {
   return Output.Cancel && Output.Cancel->load(std::memory_order_relaxed);
 }
 
-void TRouteBuilder::Append(size_t indent, std::string_view line) {
+void TRouteBuilder::Append(size_t indent, std::string_view line, const char* readable) {
   // The line end and the indentation come in one piece from LineStart.
-  const size_t skip = Written ? 0 : Output.LineEnd.size();
-  if (indent + Output.LineEnd.size() <= LineStart.size())
-    Text.append(std::string_view(LineStart).substr(skip, Output.LineEnd.size() - skip + indent));
-  else
-    Text.append(Output.LineEnd.substr(skip)).append(indent, ' ');
-  Text.append(line);
+  const size_t lineEnd = Written ? Output.LineEnd.size() : 0;
+  const size_t head = lineEnd + indent;
+  char* out = Room(head + line.size() + CopyStep);
+  if (indent + Output.LineEnd.size() <= LineStart.size() - CopyStep) {
+    const char* from = LineStart.data() + Output.LineEnd.size() - lineEnd;
+    CopyPiece(out, std::string_view(from, head), LineStart.data() + LineStart.size());
+  } else {
+    std::memcpy(out, Output.LineEnd.data(), lineEnd);
+    std::memset(out + lineEnd, ' ', indent);
+  }
+  CopyPiece(out + head, line, readable);
+  Used += head + line.size();
   Written = true;
-  if (Output.Sink && Text.size() >= SinkPiece) {
-    Output.Sink(Text);
-    Text.clear();
+  if (Output.Sink && Used >= SinkPiece) {
+    Output.Sink(std::string_view(Text.data(), Used));
+    Used = 0;
   }
 }
 
+// The text runs ahead of what is written by a step at a time, so that a line is copied in
+// without the string's own checks, and zero-filled once.
+char* TRouteBuilder::Room(size_t bytes) {
+  constexpr size_t Step = size_t{64} << 10;
+  if (Used + bytes > Text.size()) [[unlikely]]
+    Text.resize(std::max(Used + bytes, Text.size() + Step));
+  return Text.data() + Used;
+}
+
 std::string TRouteBuilder::TakeOutput() {
+  Text.resize(Used);
   std::string output = std::move(Text);
   Text.clear();
+  Used = 0;
   if (Output.Sink) {
     if (!output.empty()) Output.Sink(output);
     output.clear();
@@ -146,46 +201,77 @@ void TRouteBuilder::RouteFile(int depth, std::string_view text, std::string_view
   RouteLines(depth, text, file);
 }
 
+// The common line written at once: within the limit, after the first line, no origin to
+// note, and no comment to leave out; false for any other line, which AddLine takes.
+bool TRouteBuilder::AddPlainLine(std::string_view line, size_t indent, const char* readable) {
+  const size_t head = Output.LineEnd.size() + indent;
+  const size_t needed = 2 + indent + line.size();
+  if (WithOrigins || !Written || Size + needed > Limit || head > CopyStep ||
+      (Output.DropComments && (IsServerSpace(line[0]) || line[0] == '/')))
+    return false;
+  Size += needed;
+  char* const out = Room(head + line.size() + CopyStep);
+  std::memcpy(out, LineStart.data(), CopyStep);
+  CopyPiece(out + head, line, readable);
+  Used += head + line.size();
+  if (Output.Sink && Used >= SinkPiece) {
+    Output.Sink(std::string_view(Text.data(), Used));
+    Used = 0;
+  }
+  return true;
+}
+
+// One scan per line for its end (CR LF, a lone CR or a lone LF, as TLineReader's editor
+// rules); a line is read as the server reads it only when the letters of "exec" are in it.
 void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) {
-  TLineReader reader(text, TLineReader::TRules::EditorRules);
-  TServerLine reading;
-  std::vector<std::string> paths;
+  const size_t indent = 2 * static_cast<size_t>(depth > 1 ? depth - 1 : 0);
+  const size_t size = text.size();
   uint32_t number = 0;
-  size_t nextExec = 0;  // where the letters of "exec" next appear in the text
-  for (std::string_view line; !Stopped && reader.Next(line);) {
+  size_t nextExec = FindExecWord(text, 0);  // where the letters of "exec" next appear
+  TLineBreaks breaks(text);
+  for (size_t begin = 0; !Stopped;) {
     if (CancelRequested()) {
       Stopped = true;
       break;
     }
+    const size_t end = breaks.Next(begin);
+    const std::string_view line = text.substr(begin, end - begin);
     const TLineOrigin origin{file, ++number};
-    const size_t begin = static_cast<size_t>(line.data() - text.data());
     if (nextExec < begin) nextExec = FindExecWord(text, begin);
-    if (nextExec >= begin + line.size()) {
-      AddRouteLine(line, depth, origin);
-      continue;
+    if (nextExec >= end) {
+      if (!line.empty() && !AddPlainLine(line, indent, text.data() + size))
+        AddLine(line, indent, origin, text.data() + size);
+    } else {
+      RouteExecLine(depth, line, origin);
     }
-    // The files are taken out of the line first: routing them reads other lines.
-    reading.Read(line);
-    paths.clear();
-    bool execs = false;
-    bool others = false;
-    for (const TServerCommand& command : reading.Commands()) {
-      if (ReadCommand(reading, command).Kind != TCommandKind::Exec) {
-        others = true;
-        continue;
-      }
-      execs = true;
-      const auto words = reading.Words(command);
-      if (words.size() == 1) paths.emplace_back();  // "exec" alone: the empty path's error
-      for (size_t w = 1; w < words.size(); ++w) paths.push_back(reading.Value(words[w]));
-    }
-    if (!execs) {
-      AddRouteLine(line, depth, origin);
-      continue;
-    }
-    for (const std::string& path : paths) RouteInclude(depth + 1, path, origin);
-    if (others) AddRouteLine(line, depth, origin);
+    if (end == size) break;
+    begin = end + (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n' ? 2 : 1);
   }
+}
+
+// The files are taken out of the line first: routing them reads other lines.
+void TRouteBuilder::RouteExecLine(int depth, std::string_view line, TLineOrigin origin) {
+  TServerLine reading;
+  reading.Read(line);
+  std::vector<std::string> paths;
+  bool execs = false;
+  bool others = false;
+  for (const TServerCommand& command : reading.Commands()) {
+    if (ReadCommand(reading, command).Kind != TCommandKind::Exec) {
+      others = true;
+      continue;
+    }
+    execs = true;
+    const auto words = reading.Words(command);
+    if (words.size() == 1) paths.emplace_back();  // "exec" alone: the empty path's error
+    for (size_t w = 1; w < words.size(); ++w) paths.push_back(reading.Value(words[w]));
+  }
+  if (!execs) {
+    AddRouteLine(line, depth, origin);
+    return;
+  }
+  for (const std::string& path : paths) RouteInclude(depth + 1, path, origin);
+  if (others) AddRouteLine(line, depth, origin);
 }
 
 void TRouteBuilder::RouteInclude(int depth, std::string_view argument, TLineOrigin from) {

@@ -85,10 +85,16 @@ class TRouteBuilder {
  private:
   bool AddMarkLines(std::string_view mark, int depth, TLineOrigin origin);
   void RouteLines(int depth, std::string_view text, uint32_t file);
+  void RouteExecLine(int depth, std::string_view line, TLineOrigin origin);
+  bool AddPlainLine(std::string_view line, size_t indent, const char* readable);
+  bool AddLine(std::string_view line, size_t indent, TLineOrigin origin,
+               const char* readable = nullptr);
   void RouteInclude(int depth, std::string_view argument, TLineOrigin from);
   void Stop();
   bool CancelRequested() const;
-  void Append(size_t indent, std::string_view line);
+  // readable: the end of the memory that may be read from the line on; null for the line alone.
+  void Append(size_t indent, std::string_view line, const char* readable);
+  char* Room(size_t bytes);
 
   std::string DoomDir;
   size_t Limit;
@@ -97,10 +103,11 @@ class TRouteBuilder {
   TRouteOrigins Origins;
   size_t ReadLimit;
   size_t BytesRead = 0;
-  // Every line goes once, in its final form, into one buffer.
+  // Every line goes once, in its final form, into one buffer; its first Used bytes are written.
   std::string Text;
+  size_t Used = 0;
   bool Written = false;   // a line was written (to Text or, before it, to the sink)
-  std::string LineStart;  // the line end followed by the deepest indentation
+  std::string LineStart;  // the line end followed by the deepest indentation, and some more
   // The size of the routing with CR LF line ends and its comments: what the limit counts,
   // so that every form of the routing is cut after the same line.
   size_t Size = 0;

@@ -9,6 +9,9 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/text/UServerFacts.h"
 #include "core/text/UServerLine.h"
@@ -259,6 +262,27 @@ uint64_t FoldAZ(uint64_t x) {
   return x | ((atLeastA & ~aboveZ & ~x & Highs) >> 2);
 }
 
+// Up to eight bytes as one word, in their order in memory, zero past them. On a little-endian
+// machine a short key's tail costs no call: four to seven bytes are two overlapping loads.
+uint64_t LoadUpTo8(const char* bytes, size_t n) {
+  uint64_t word = 0;
+  if (n >= 8) {
+    std::memcpy(&word, bytes, 8);
+  } else if constexpr (std::endian::native != std::endian::little) {
+    std::memcpy(&word, bytes, n);
+  } else if (n >= 4) {
+    uint32_t low;
+    uint32_t high;
+    std::memcpy(&low, bytes, 4);
+    std::memcpy(&high, bytes + n - 4, 4);
+    word = low | (static_cast<uint64_t>(high) << (8 * (n - 4)));
+  } else {
+    for (size_t k = 0; k < n; ++k)
+      word |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[k])) << (8 * k);
+  }
+  return word;
+}
+
 // A small value per key: open addressing over a power-of-two table, so that a lookup is one
 // hash and, mostly, one probe into contiguous memory. Each slot holds the key's precomputed
 // hash and its bytes, folded where letter case does not count: inline up to a cache line,
@@ -318,8 +342,7 @@ class TKeyMap {
     const bool fold = FoldsCase(space);
     uint64_t hash = (static_cast<uint64_t>(space) << 56) ^ name.size();
     for (size_t at = 0; at < name.size(); at += 8) {
-      uint64_t word = 0;
-      std::memcpy(&word, name.data() + at, std::min<size_t>(8, name.size() - at));
+      uint64_t word = LoadUpTo8(name.data() + at, name.size() - at);
       if (fold) word = FoldAZ(word);
       std::memcpy(Probe.data() + at, &word, 8);
       hash = (std::rotl(hash, 5) ^ word) * Mix;
@@ -449,7 +472,7 @@ class TDoublesWalk {
  public:
   // Without followAliases no command counts as an alias run: exact for a text that defines no
   // alias, which MetAliasDefinition tells after the walk.
-  TDoublesWalk(std::string_view text, bool followAliases) {
+  TDoublesWalk(std::string_view text, bool followAliases) : TextEnd(text.data() + text.size()) {
     if (followAliases) Runs = AliasRuns(text, Names);
   }
 
@@ -465,7 +488,7 @@ class TDoublesWalk {
     // A line without alias runs to follow and of a single command without escapes is read
     // here; the others are read in full.
     TSimpleLine simple;
-    if (!Runs.empty() || !ReadSimpleLine(line, p, simple))
+    if (!Runs.empty() || !ReadSimpleLine(line, p, simple, TextEnd))
       return KeepsRead(line, index, nothingKept);
     if (simple.Count == 0) return p < line.size() || KeepsBlank(nothingKept);
     if (simple.Count == 1) return true;  // a query, a command or a refused "set": it counts
@@ -550,6 +573,7 @@ class TDoublesWalk {
     }
   }
 
+  const char* TextEnd;  // the lines read lie in the text, which may be read up to here
   TNames Names;
   bool FlagsWordSeen = false;
   bool MetDefinition = false;
@@ -659,7 +683,8 @@ std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept, std::st
   return std::move(text);
 }
 
-TLineReader::TLineReader(std::string_view text, TRules rules) : Text(text), Rules(rules) {}
+TLineReader::TLineReader(std::string_view text, TRules rules)
+    : Text(text), Rules(rules), Breaks(text) {}
 
 size_t TLineReader::Find(char c, size_t from) const {
   if (from >= Text.size()) return Text.size();
@@ -667,35 +692,33 @@ size_t TLineReader::Find(char c, size_t from) const {
   return found ? static_cast<size_t>(static_cast<const char*>(found) - Text.data()) : Text.size();
 }
 
-// The first CR or LF from a position, eight bytes at a time: a byte of x ^ 0x0A.. or
-// x ^ 0x0D.. is zero exactly where x holds LF or CR, and the lowest byte flagged is always
-// such a byte (on a little-endian machine the lowest address).
-size_t TLineReader::FindBreak(size_t from) const {
-  constexpr uint64_t Ones = 0x0101010101010101ull;
-  constexpr uint64_t Highs = 0x8080808080808080ull;
-  const auto hasZero = [](uint64_t v) { return (v - Ones) & ~v & Highs; };
-  const char* const data = Text.data();
-  size_t p = from;
-  while (p + 8 <= Text.size()) {
-    uint64_t x;
-    std::memcpy(&x, data + p, 8);
-    const uint64_t found = hasZero(x ^ (Ones * '\n')) | hasZero(x ^ (Ones * '\r'));
-    if (found != 0) {
-      if constexpr (std::endian::native == std::endian::little)
-        return p + static_cast<size_t>(std::countr_zero(found)) / 8;
-      break;
+void TLineBreaks::Load(size_t block) {
+  Block = block;
+  Mask = 0;
+  const char* const data = Text.data() + block;
+#if defined(__SSE2__)
+  if (block + 64 <= Text.size()) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (int part = 0; part < 4; ++part) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
+      const auto bits = static_cast<uint32_t>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr))));
+      Mask |= static_cast<uint64_t>(bits) << (16 * part);
     }
-    p += 8;
+    return;
   }
-  while (p < Text.size() && data[p] != '\n' && data[p] != '\r') ++p;
-  return p;
+#endif
+  const size_t size = std::min<size_t>(64, Text.size() - block);
+  for (size_t k = 0; k < size; ++k)
+    if (data[k] == '\n' || data[k] == '\r') Mask |= uint64_t{1} << k;
 }
 
 // One scan per line for its end; under LineAtRules a CR is followed on to its LF.
 bool TLineReader::Next(std::string_view& line) {
   if (Done) return false;
   const size_t size = Text.size();
-  const size_t end = FindBreak(Start);
+  const size_t end = Breaks.Next(Start);
   if (Rules == TRules::LineAtRules) {
     size_t lf = end;
     if (end < size && Text[end] == '\r')

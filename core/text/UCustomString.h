@@ -1,6 +1,8 @@
 // Line functions on texts of 8-bit characters: split, join, repeat, fold, and path pieces.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,35 @@ std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept = nul
 std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept = nullptr,
                           std::string_view lineEnd = "\r\n");
 
+// The line breaks (CR or LF) of a text found sixty-four bytes at a time, for a caller that
+// asks for them in order: a text of short lines then costs no search per line.
+class TLineBreaks {
+ public:
+  explicit TLineBreaks(std::string_view text) : Text(text) {}
+
+  // The first CR or LF at or after from, which is never before a position asked for earlier;
+  // the text's size when there is none.
+  size_t Next(size_t from) {
+    for (;;) {
+      const size_t block = from & ~size_t{63};
+      if (block != Block) {
+        if (block >= Text.size()) return Text.size();
+        Load(block);
+      }
+      const uint64_t ahead = Mask & (~uint64_t{0} << (from & 63));
+      if (ahead != 0) return Block + static_cast<size_t>(std::countr_zero(ahead));
+      from = Block + 64;
+    }
+  }
+
+ private:
+  void Load(size_t block);
+
+  std::string_view Text;
+  size_t Block = ~size_t{0};
+  uint64_t Mask = 0;  // bit k: byte Block + k is a CR or an LF
+};
+
 // Reads a text's lines one after another in time linear in its length.
 //   LineAtRules: the lines LineAt gives for 1 to LineCount (lines end at LF; a line's content
 //     stops before a CR, line 1 loses the one character before its LF).
@@ -74,10 +105,10 @@ class TLineReader {
 
  private:
   size_t Find(char c, size_t from) const;
-  size_t FindBreak(size_t from) const;
 
   std::string_view Text;
   TRules Rules;
+  TLineBreaks Breaks;
   size_t Start = 0;
   bool Done = false;
 };

@@ -1,7 +1,9 @@
 // The server's reading of a line: the one place that splits commands, words and comments.
 #include "core/text/UServerLine.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -119,8 +121,94 @@ bool TServerLine::NameIs(const TServerWord& word, std::string_view name) const {
   return word.Escaped ? SameName(Value(word), name) : SameName(Raw(word), name);
 }
 
-bool ReadSimpleLine(std::string_view line, size_t from, TSimpleLine& simple) {
+namespace {
+
+#if defined(__SSE2__)
+// The bytes of a line of at most 64, read from memory that holds 64 bytes from its start.
+struct TLineMasks {
+  uint64_t Space = 0;      // white space
+  uint64_t EndsWord = 0;   // what may end an unquoted word, and every place past the line
+  uint64_t EndsQuote = 0;  // a quote or a backslash, and every place past the line
+};
+
+TLineMasks MasksOf(const char* data, size_t size) {
+  const __m128i space = _mm_set1_epi8(32);
+  const auto is = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+  TLineMasks masks;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
+    const __m128i white = _mm_cmpeq_epi8(_mm_max_epu8(x, space), space);
+    const __m128i quote = is(x, '"');
+    const auto bits = [&](__m128i m) {
+      return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m))) << (16 * part);
+    };
+    masks.Space |= bits(white);
+    masks.EndsWord |=
+        bits(_mm_or_si128(_mm_or_si128(white, quote), _mm_or_si128(is(x, ';'), is(x, '/'))));
+    masks.EndsQuote |= bits(_mm_or_si128(quote, is(x, '\\')));
+  }
+  const uint64_t past = size < 64 ? ~uint64_t{0} << size : 0;
+  masks.Space &= ~past;
+  masks.EndsWord |= past;
+  masks.EndsQuote |= past;
+  return masks;
+}
+
+// The first place at or after p flagged in the mask; 64 when none.
+size_t NextFlag(uint64_t mask, size_t p) {
+  if (p >= 64) return 64;
+  const uint64_t ahead = mask & (~uint64_t{0} << p);
+  return ahead ? static_cast<size_t>(std::countr_zero(ahead)) : 64;
+}
+
+// ReadSimpleLine for a line of at most 64 bytes: each word's end is found from bit masks of
+// its bytes, not byte by byte.
+bool ReadShortSimpleLine(std::string_view line, size_t from, TSimpleLine& simple,
+                         const TLineMasks& masks) {
   const size_t size = line.size();
+  const uint64_t words = ~masks.Space;
+  for (size_t p = NextFlag(words, from); p < size; p = NextFlag(words, p)) {
+    const char c = line[p];
+    size_t begin = p;
+    size_t end = p;
+    if (c == ';') return false;
+    if (c == '/' && p + 1 < size && line[p + 1] == '/') break;  // the rest is a comment
+    if (c == '"') {
+      begin = p + 1;
+      end = NextFlag(masks.EndsQuote, begin);
+      for (; end < size && line[end] == '\\'; end = NextFlag(masks.EndsQuote, end + 1))
+        if (end + 1 < size && (line[end + 1] == '"' || line[end + 1] == '\\')) return false;
+      end = std::min(end, size);
+      p = end < size ? end + 1 : size;  // past the closing quote
+    } else {
+      end = NextFlag(masks.EndsWord, p + 1);
+      while (end < size && line[end] == '/' && !(end + 1 < size && line[end + 1] == '/'))
+        end = NextFlag(masks.EndsWord, end + 1);
+      end = std::min(end, size);
+      p = end;
+    }
+    if (simple.Count < 3) simple.Words[simple.Count] = line.substr(begin, end - begin);
+    ++simple.Count;
+  }
+  return true;
+}
+#endif
+
+}  // namespace
+
+bool ReadSimpleLine(std::string_view line, size_t from, TSimpleLine& simple, const char* readable) {
+  const size_t size = line.size();
+#if defined(__SSE2__)
+  if (size <= 64) {
+    if (readable && readable - line.data() >= 64)
+      return ReadShortSimpleLine(line, from, simple, MasksOf(line.data(), size));
+    char padded[64] = {};
+    if (size > 0) std::memcpy(padded, line.data(), size);
+    return ReadShortSimpleLine(line, from, simple, MasksOf(padded, size));
+  }
+#else
+  (void)readable;
+#endif
   for (size_t p = SkipSpace(line, from); p < size; p = SkipSpace(line, p)) {
     const char c = line[p];
     size_t begin = p;

@@ -75,7 +75,9 @@ struct TSimpleLine {
 // Reads the line from a position when it is such a line; false for a line with an unquoted ";" or
 // an escape in a quoted word, which TServerLine reads. A quick path for the filters, which read
 // every line of a routing.
-bool ReadSimpleLine(std::string_view line, size_t from, TSimpleLine& simple);
+// readable, when given, is the end of the memory that may be read from the line's start on.
+bool ReadSimpleLine(std::string_view line, size_t from, TSimpleLine& simple,
+                    const char* readable = nullptr);
 
 // Whether the first non-white-space bytes of the line are "//".
 bool IsCommentLine(std::string_view line);
