@@ -201,15 +201,16 @@ void TRouteBuilder::RouteFile(int depth, std::string_view text, std::string_view
   RouteLines(depth, text, file);
 }
 
-// The common line written at once: within the limit, after the first line, no origin to
-// note, and no comment to leave out; false for any other line, which AddLine takes.
+// The common line written at once (or left out, a comment): within the limit, after the
+// first line, no origin to note; false for any other line, which AddLine takes.
 bool TRouteBuilder::AddPlainLine(std::string_view line, size_t indent, const char* readable) {
   const size_t head = Output.LineEnd.size() + indent;
   const size_t needed = 2 + indent + line.size();
-  if (WithOrigins || !Written || Size + needed > Limit || head > CopyStep ||
-      (Output.DropComments && (IsServerSpace(line[0]) || line[0] == '/')))
-    return false;
+  if (WithOrigins || !Written || Size + needed > Limit || head > CopyStep) return false;
   Size += needed;
+  // Most lines begin with a byte that no comment begins with.
+  if (Output.DropComments && (IsServerSpace(line[0]) || line[0] == '/') && IsCommentLine(line))
+    return true;
   char* const out = Room(head + line.size() + CopyStep);
   std::memcpy(out, LineStart.data(), CopyStep);
   CopyPiece(out + head, line, readable);

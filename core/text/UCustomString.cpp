@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -294,20 +296,35 @@ class TKeyMap {
   struct TEntry {
     uint8_t Value = 0;
     uint8_t FirstWord = 0;
+    uint8_t FlagsWord = 0;  // for a setting's name: 1 to 3 when it is "dmflags" to "dmflags3"
+    uint8_t FlagOf = 0;     // and the flags word of a flag variable
   };
 
   // The key's entry, made with value 0 when the key has none; valid until the next call.
-  TEntry& At(TKeySpace space, std::string_view name) {
+  TEntry& At(TKeySpace space, std::string_view name) { return Entries[IdOf(space, name)]; }
+
+  // The key's number: keys are numbered 0, 1, 2... as they come, and keep their numbers.
+  uint32_t IdOf(TKeySpace space, std::string_view name) {
     const uint64_t hash = Fold(space, name);
     size_t slot = FindSlot(space, hash, name.size());
     if (!Slots[slot].Used) {
-      if ((Count + 1) * 2 > Slots.size()) {
+      if ((Entries.size() + 1) * 2 > Slots.size()) {
         Grow();
         slot = FindSlot(space, hash, name.size());
       }
       Insert(Slots[slot], space, hash, name.size());
     }
-    return Slots[slot].Entry;
+    return Slots[slot].Index;
+  }
+
+  TEntry& operator[](uint32_t id) { return Entries[id]; }
+  size_t Keys() const { return Entries.size(); }
+
+  // Calls visit(space, bytes as stored, number) for each key.
+  template <typename Visit>
+  void ForEachKey(Visit&& visit) const {
+    for (const TSlot& entry : Slots)
+      if (entry.Used) visit(entry.Space, std::string_view(Bytes(entry), entry.Size), entry.Index);
   }
 
   uint8_t Get(const TKey& key) { return At(key.Space, key.Name).Value; }
@@ -327,10 +344,9 @@ class TKeyMap {
     uint32_t Offset = 0;  // of a long key's bytes in Long
     TKeySpace Space = TKeySpace::Blank;
     bool Used = false;
-    TEntry Entry;
+    uint32_t Index = 0;  // the key's number, its entry's place in Entries
     // Zero past the key, so that keys compare eight bytes at a time.
     char Inline[InlineBytes] = {};
-    uint32_t Unused = 0;
   };
   static_assert(sizeof(TSlot) == 64);
 
@@ -393,7 +409,15 @@ class TKeyMap {
       entry.Offset = static_cast<uint32_t>(Long.size());
       Long.append(Probe.data(), size);
     }
-    ++Count;
+    entry.Index = static_cast<uint32_t>(Entries.size());
+    TEntry& added = Entries.emplace_back();
+    if (space == TKeySpace::Setting) {
+      const std::string_view name(Probe.data(), size);
+      // Only a name of seven or eight bytes beginning with "d" can be a flags word.
+      if (size >= 7 && size <= 8 && name[0] == 'd') added.FlagsWord = FlagsWordNamed(name);
+      if (const std::optional<TFlagVariable> flag = FlagVariableNamed(name))
+        added.FlagOf = flag->Word;
+    }
   }
 
   void Grow() {
@@ -409,9 +433,9 @@ class TKeyMap {
   }
 
   std::vector<TSlot> Slots = std::vector<TSlot>(256);
+  std::vector<TEntry> Entries;
   std::string Long;
   std::string Probe;
-  size_t Count = 0;
 };
 
 // The names of settings and aliases, as views that live as long as the filter: into the text,
@@ -466,6 +490,45 @@ TFirstWord FirstWordOf(std::string_view name) {
   return SameName(name, "exec") || IsServerCommand(name) ? TFirstWord::Command : TFirstWord::Name;
 }
 
+// What a line of DeleteDoubles's walk does, found without the walk's state: it stays
+// whatever comes later (Keep), it is blank, it needs the server's full reading (Read), or it
+// stays unless a later line sets the same key (a mark, a setting, an alias definition).
+struct TLineCode {
+  enum TKind : uint8_t { Keep, Blank, Read, Mark, Setting, AliasDefine };
+  TKind Kind = Keep;
+  uint32_t Key = 0;  // the key's number in the map that coded the line
+};
+
+// The code of a line whose bytes may be read up to readable, its keys numbered in keys. Lines
+// with alias runs to follow are read in full, so a walk that follows them asks for none.
+TLineCode CodeOf(std::string_view line, TKeyMap& keys, const char* readable) {
+  size_t p = 0;
+  while (p < line.size() && line[p] == ' ') ++p;
+  if (p < line.size() && line[p] == '[' && line.back() == ']')
+    return {TLineCode::Mark, keys.IdOf(TKeySpace::Mark, line.substr(p))};
+  while (p < line.size() && IsServerSpace(line[p])) ++p;
+  // A line of a single command without escapes is read here; the others are read in full.
+  TSimpleLine simple;
+  if (!ReadSimpleLine(line, p, simple, readable)) return {TLineCode::Read};
+  if (simple.Count == 0) return {p < line.size() ? TLineCode::Keep : TLineCode::Blank};
+  if (simple.Count == 1) return {};  // a query, a command or a refused "set": it counts
+  const std::string_view first = simple.Words[0];
+  if (first.size() == 3 && SameName(first, "set")) {
+    if (simple.Count != 3) return {};
+    return {TLineCode::Setting, keys.IdOf(TKeySpace::Setting, simple.Words[1])};
+  }
+  if (first.size() == 5 && SameName(first, "alias")) {
+    if (simple.Count == 2) return {};  // a removal counts
+    return {TLineCode::AliasDefine, keys.IdOf(TKeySpace::Alias, simple.Words[1])};
+  }
+  // The setting's own entry tells, once asked, whether its name is a command.
+  const uint32_t id = keys.IdOf(TKeySpace::Setting, first);
+  TKeyMap::TEntry& entry = keys[id];
+  if (entry.FirstWord == 0) entry.FirstWord = static_cast<uint8_t>(FirstWordOf(first));
+  if (entry.FirstWord == static_cast<uint8_t>(TFirstWord::Command)) return {};
+  return {TLineCode::Setting, id};
+}
+
 // The walk of DeleteDoubles from the last line to the first: what it has seen later decides
 // whether a command of an earlier line still has effect.
 class TDoublesWalk {
@@ -480,33 +543,32 @@ class TDoublesWalk {
 
   // Whether line `index` stays, given every line after it; what it sets is noted.
   bool Keeps(std::string_view line, size_t index, bool nothingKept) {
-    size_t p = 0;
-    while (p < line.size() && line[p] == ' ') ++p;
-    if (p < line.size() && line[p] == '[' && line.back() == ']')
-      return FirstTime({TKeySpace::Mark, line.substr(p)});
-    while (p < line.size() && IsServerSpace(line[p])) ++p;
-    // A line without alias runs to follow and of a single command without escapes is read
-    // here; the others are read in full.
-    TSimpleLine simple;
-    if (!Runs.empty() || !ReadSimpleLine(line, p, simple, TextEnd))
-      return KeepsRead(line, index, nothingKept);
-    if (simple.Count == 0) return p < line.size() || KeepsBlank(nothingKept);
-    if (simple.Count == 1) return true;  // a query, a command or a refused "set": it counts
-    const std::string_view first = simple.Words[0];
-    if (first.size() == 3 && SameName(first, "set"))
-      return simple.Count != 3 || SettingHasEffect(simple.Words[1]);
-    if (first.size() == 5 && SameName(first, "alias")) {
-      if (simple.Count == 2) return true;  // a removal counts
-      MetDefinition = true;
-      return FirstTime({TKeySpace::Alias, simple.Words[1]});
-    }
-    // The setting's own entry tells, once asked, whether its name is a command.
-    TKeyMap::TEntry& entry = Keys.At(TKeySpace::Setting, first);
-    if (entry.FirstWord == 0) entry.FirstWord = static_cast<uint8_t>(FirstWordOf(first));
-    if (entry.FirstWord == static_cast<uint8_t>(TFirstWord::Command)) return true;
-    if (std::exchange(entry.Value, Overridden) == Overridden) return false;
-    return FlagsWordNotLater(first);
+    if (!Runs.empty()) return KeepsRead(line, index, nothingKept);
+    return KeepsCoded(CodeOf(line, Keys, TextEnd), line, index, nothingKept);
   }
+
+  // The same for a line coded with the walk's own map.
+  bool KeepsCoded(TLineCode code, std::string_view line, size_t index, bool nothingKept) {
+    switch (code.Kind) {
+      case TLineCode::Keep:
+        return true;
+      case TLineCode::Blank:
+        return KeepsBlank(nothingKept);
+      case TLineCode::Read:
+        return KeepsRead(line, index, nothingKept);
+      case TLineCode::Mark:
+        return FirstTime(code.Key);
+      case TLineCode::Setting:
+        return FirstTime(code.Key) && FlagsWordNotLater(code.Key);
+      case TLineCode::AliasDefine:
+        MetDefinition = true;
+        return FirstTime(code.Key);
+    }
+    return true;
+  }
+
+  // The walk's own number of a key that another map numbered.
+  uint32_t IdOf(TKeySpace space, std::string_view bytes) { return Keys.IdOf(space, bytes); }
 
  private:
   static constexpr uint8_t Overridden = 1;
@@ -531,21 +593,21 @@ class TDoublesWalk {
   }
 
   // True when the key was not set later; it is set from now on.
-  bool FirstTime(const TKey& key) { return Keys.Exchange(key, Overridden) != Overridden; }
+  bool FirstTime(uint32_t key) { return std::exchange(Keys[key].Value, Overridden) != Overridden; }
+  bool FirstTime(const TKey& key) { return FirstTime(Keys.IdOf(key.Space, key.Name)); }
 
   bool SettingHasEffect(std::string_view name) {
-    return FirstTime({TKeySpace::Setting, name}) && FlagsWordNotLater(name);
+    const uint32_t key = Keys.IdOf(TKeySpace::Setting, name);
+    return FirstTime(key) && FlagsWordNotLater(key);
   }
 
   // A flag variable is a bit of its flags word: a later "dmflags N" overrides it. Until a
-  // flags word is seen, no name needs looking up.
-  bool FlagsWordNotLater(std::string_view name) {
-    if (!FlagsWordSeen && name.size() >= 7 && name.size() <= 8 && (name[0] | 0x20) == 'd' &&
-        FlagsWordNamed(name) != 0)
-      FlagsWordSeen = true;
-    if (!FlagsWordSeen) return true;
-    const std::optional<TFlagVariable> flag = FlagVariableNamed(name);
-    return !flag || Keys.Get({TKeySpace::Setting, FlagsWordName(flag->Word)}) != Overridden;
+  // flags word is seen, no flag variable needs looking up.
+  bool FlagsWordNotLater(uint32_t key) {
+    const TKeyMap::TEntry entry = Keys[key];
+    if (entry.FlagsWord != 0) FlagsWordSeen = true;
+    if (!FlagsWordSeen || entry.FlagOf == 0) return true;
+    return Keys.Get({TKeySpace::Setting, FlagsWordName(entry.FlagOf)}) != Overridden;
   }
 
   bool IsAliasRun(size_t index, size_t command) {
@@ -657,6 +719,136 @@ size_t KeepLinesInPlace(std::string& text, std::string_view lineEnd, std::vector
   return size;
 }
 
+// A text this large is coded on several threads, a piece of at least this size each.
+constexpr size_t ThreadPiece = size_t{4} << 20;
+
+// How many threads code a text's lines: one for a small text, else one a piece up to the
+// processors there are (at most eight: the walk after them is the rest of the work).
+size_t ThreadsFor(size_t size) {
+  constexpr size_t MaxThreads = 8;
+  // Line positions and key numbers are kept in 32 bits, with three of them for the kind.
+  if (size >= (size_t{1} << 29)) return 1;
+  const size_t processors = std::max<size_t>(1, std::thread::hardware_concurrency());
+  return std::min({processors, MaxThreads, std::max<size_t>(1, size / ThreadPiece)});
+}
+
+// A piece of a text's lines, coded on a thread of its own: each line by its place, its size
+// and its code, the keys numbered in the piece's own map.
+struct TCodedPiece {
+  static constexpr uint32_t KindShift = 29;
+  static constexpr uint32_t KeptBit = uint32_t{1} << 31;  // in Size, set by the walk
+
+  struct TLine {
+    uint32_t Begin;
+    uint32_t Size;
+    uint32_t Code;  // kind above KindShift, the key below
+  };
+
+  size_t Begin = 0;  // the lines that begin from here up to End
+  size_t End = 0;
+  std::vector<TLine> Lines;
+  TKeyMap Keys;
+
+  // False, having coded nothing, when an alias may be defined in the piece.
+  bool Code(std::string_view text) {
+    if (Begin > text.size()) return true;  // a piece past the last line
+    if (FindAliasWord(text.substr(Begin, End - Begin), 0) != std::string_view::npos) return false;
+    TLineReader reader(text, TLineReader::TRules::LineAtRules, Begin);
+    const char* const readable = text.data() + text.size();
+    for (std::string_view line; reader.Next(line);) {
+      const auto begin = static_cast<size_t>(line.data() - text.data());
+      if (begin >= End) break;
+      const TLineCode code = CodeOf(line, Keys, readable);
+      Lines.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(line.size()),
+                       (static_cast<uint32_t>(code.Kind) << KindShift) | code.Key});
+    }
+    return true;
+  }
+};
+
+// KeepLinesInPlace with the lines coded on several threads at once, each piece of the text
+// its own; then one walk from the last line up over the codes, with each piece's keys
+// numbered anew in the walk's map, decides the lines that stay, and they move to the front.
+// Nothing, with the text unchanged, for a text that may define an alias.
+std::optional<size_t> KeepLinesOnThreads(std::string& text, std::string_view lineEnd,
+                                         std::vector<size_t>* kept, size_t threads) {
+  if (kept) kept->clear();
+  // Each piece begins at a line's start: the text's, or just past an LF.
+  std::vector<TCodedPiece> pieces(threads);
+  for (size_t k = 0; k < threads; ++k) {
+    size_t begin = 0;
+    if (k > 0) {
+      const size_t lf = text.find('\n', std::max(k * (text.size() / threads), pieces[k - 1].Begin));
+      begin = lf == std::string::npos ? text.size() + 1 : lf + 1;
+    }
+    pieces[k].Begin = begin;
+    if (k > 0) pieces[k - 1].End = begin;
+  }
+  pieces.back().End = text.size() + 1;  // the last line may begin at the text's end
+  {
+    std::vector<std::exception_ptr> failures(threads);
+    std::vector<char> coded(threads, 0);
+    std::vector<std::thread> workers;
+    const auto code = [&](size_t k) {
+      try {
+        coded[k] = pieces[k].Code(text);
+      } catch (...) {
+        failures[k] = std::current_exception();
+      }
+    };
+    for (size_t k = 1; k < threads; ++k) workers.emplace_back(code, k);
+    code(0);
+    for (std::thread& worker : workers) worker.join();
+    for (const std::exception_ptr& failure : failures)
+      if (failure) std::rethrow_exception(failure);
+    if (std::find(coded.begin(), coded.end(), 0) != coded.end()) return std::nullopt;
+  }
+  TDoublesWalk walk(text, false);
+  size_t index = 0;
+  for (const TCodedPiece& piece : pieces) index += piece.Lines.size();
+  bool any = false;
+  std::vector<uint32_t> walkKeys;
+  for (size_t k = threads; k-- > 0;) {
+    TCodedPiece& piece = pieces[k];
+    walkKeys.assign(piece.Keys.Keys(), 0);
+    piece.Keys.ForEachKey([&](TKeySpace space, std::string_view bytes, uint32_t id) {
+      walkKeys[id] = walk.IdOf(space, bytes);
+    });
+    for (size_t l = piece.Lines.size(); l-- > 0;) {
+      TCodedPiece::TLine& line = piece.Lines[l];
+      --index;
+      const auto kind = static_cast<TLineCode::TKind>(line.Code >> TCodedPiece::KindShift);
+      const uint32_t key = line.Code & ((uint32_t{1} << TCodedPiece::KindShift) - 1);
+      const bool keyed =
+          kind == TLineCode::Mark || kind == TLineCode::Setting || kind == TLineCode::AliasDefine;
+      const TLineCode code{kind, keyed ? walkKeys[key] : 0};
+      if (!walk.KeepsCoded(code, std::string_view(text).substr(line.Begin, line.Size), index, !any))
+        continue;
+      any = true;
+      line.Size |= TCodedPiece::KeptBit;
+      if (kept) kept->push_back(index);
+    }
+  }
+  if (kept) std::reverse(kept->begin(), kept->end());
+  // Kept lines move towards the front; each is followed by at least its line end's room.
+  char* const out = text.data();
+  size_t written = 0;
+  bool first = true;
+  for (const TCodedPiece& piece : pieces)
+    for (const TCodedPiece::TLine& line : piece.Lines) {
+      if (!(line.Size & TCodedPiece::KeptBit)) continue;
+      if (!first) {
+        std::memcpy(out + written, lineEnd.data(), lineEnd.size());
+        written += lineEnd.size();
+      }
+      first = false;
+      const size_t size = line.Size & ~TCodedPiece::KeptBit;
+      std::memmove(out + written, out + line.Begin, size);
+      written += size;
+    }
+  return written;
+}
+
 }  // namespace
 
 std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept,
@@ -674,7 +866,12 @@ std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept,
 std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept, std::string_view lineEnd) {
   if (lineEnd.size() > 2 || (lineEnd.size() == 2 && HasBareLineFeed(text)))
     return DeleteDoubles(std::string_view(text), kept, lineEnd);
-  if (FindAliasWord(text, 0) == std::string_view::npos) {
+  if (const size_t threads = ThreadsFor(text.size()); threads > 1) {
+    if (const std::optional<size_t> size = KeepLinesOnThreads(text, lineEnd, kept, threads)) {
+      text.resize(*size);
+      return std::move(text);
+    }
+  } else if (FindAliasWord(text, 0) == std::string_view::npos) {
     text.resize(KeepLinesInPlace(text, lineEnd, kept));
     return std::move(text);
   }
@@ -683,8 +880,8 @@ std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept, std::st
   return std::move(text);
 }
 
-TLineReader::TLineReader(std::string_view text, TRules rules)
-    : Text(text), Rules(rules), Breaks(text) {}
+TLineReader::TLineReader(std::string_view text, TRules rules, size_t start)
+    : Text(text), Rules(rules), Breaks(text), Start(start) {}
 
 size_t TLineReader::Find(char c, size_t from) const {
   if (from >= Text.size()) return Text.size();

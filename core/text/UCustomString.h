@@ -99,7 +99,9 @@ class TLineBreaks {
 class TLineReader {
  public:
   enum class TRules { LineAtRules, EditorRules };
-  TLineReader(std::string_view text, TRules rules);
+  // A reader may begin at a line's start other than the text's (under LineAtRules: just past
+  // an LF), and reads the lines from there on as it would.
+  TLineReader(std::string_view text, TRules rules, size_t start = 0);
   // The next line, or false after the last one.
   bool Next(std::string_view& line);
 

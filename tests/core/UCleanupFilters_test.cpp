@@ -402,3 +402,54 @@ TEST(Filters, randomCommandLines_DeleteDoublesMatchesTheLiteralFilter) {
     }
   }
 }
+
+// A routing of many megabytes has its lines read on several threads at once: the lines kept
+// and their numbers are those of the one-thread filter, also where a piece defines an alias
+// (then the whole text is filtered as one) and with CR LF line ends.
+TEST(Filters, DeleteDoubles_largeTextsGiveTheOneThreadResult) {
+  // Most lines with a number of their own in the name: many names, set more than once.
+  struct TPiece {
+    std::string Before;
+    bool Numbered;
+    std::string After;
+  };
+  const std::vector<TPiece> lines = {{"set a", true, " 1"},
+                                     {"A", true, " 2"},
+                                     {"  b", true, " \"x y\""},
+                                     {"c", true, " 3 // c"},
+                                     {"// comment", true, ""},
+                                     {"", false, ""},
+                                     {"   ", false, ""},
+                                     {"[h ", true, "]"},
+                                     {"  [h ", true, "]"},
+                                     {"dmflags", false, " 4"},
+                                     {"sv_weaponstay", false, " 1"},
+                                     {"DMFLAGS2", false, " 8"},
+                                     {"sv_fullscreen", false, " 0"},
+                                     {"addmap m", true, ""},
+                                     {"e\\\"q", true, " 5; f 6"},
+                                     {"\"g\\\"h", true, "\" 7"},
+                                     {"set d", true, ""},
+                                     {"echo x", true, ""}};
+  std::mt19937 random(20261221);
+  std::string base;
+  while (base.size() < (size_t{10} << 20)) {
+    const TPiece& piece = lines[random() % lines.size()];
+    base += piece.Before;
+    if (piece.Numbered) base += std::to_string(random() % 20000);
+    base += piece.After + "\n";
+  }
+  for (const int variant : {0, 1, 2}) {
+    std::string text = base;
+    if (variant == 1) text.insert(text.size() / 2, "alias a \"b 1\"\nb\n");
+    const std::string_view lineEnd = variant == 2 ? "\r\n" : "\n";
+    if (variant == 2) text = UniformLineEnds(text);
+    std::vector<size_t> keptOne;
+    const std::string one = DeleteDoubles(std::string_view(text), &keptOne, lineEnd);
+    std::vector<size_t> keptMany;
+    const std::string many = DeleteDoubles(std::string(text), &keptMany, lineEnd);
+    EXPECT_EQ(many, one) << "variant " << variant;
+    EXPECT_EQ(keptMany, keptOne) << "variant " << variant;
+    EXPECT_LT(many.size(), text.size() / 2) << "variant " << variant;
+  }
+}
