@@ -14,6 +14,14 @@
 
 namespace {
 
+// The few functions of the builder's quick path, called for every line, are inlined where
+// the compiler allows it to be asked.
+#if defined(__GNUC__)
+#define VOSTREL_INLINE [[gnu::always_inline]] inline
+#else
+#define VOSTREL_INLINE inline
+#endif
+
 // A sink takes the output in pieces of about this size.
 constexpr size_t SinkPiece = size_t{1} << 20;
 
@@ -23,7 +31,7 @@ constexpr size_t CopyStep = 32;
 
 // Copies a piece: when at least CopyStep bytes can be read from it, in one fixed step for a
 // short one; else as it is.
-void CopyPiece(char* out, std::string_view piece, const char* readable) {
+VOSTREL_INLINE void CopyPiece(char* out, std::string_view piece, const char* readable) {
   if (piece.size() <= CopyStep && readable && readable - piece.data() >= ptrdiff_t{CopyStep})
     std::memcpy(out, piece.data(), CopyStep);
   else
@@ -155,7 +163,7 @@ void TRouteBuilder::Append(size_t indent, std::string_view line, const char* rea
 
 // The text runs ahead of what is written by a step at a time, so that a line is copied in
 // without the string's own checks, and zero-filled once.
-char* TRouteBuilder::Room(size_t bytes) {
+VOSTREL_INLINE char* TRouteBuilder::Room(size_t bytes) {
   constexpr size_t Step = size_t{64} << 10;
   if (Used + bytes > Text.size()) [[unlikely]]
     Text.resize(std::max(Used + bytes, Text.size() + Step));
@@ -203,7 +211,8 @@ void TRouteBuilder::RouteFile(int depth, std::string_view text, std::string_view
 
 // The common line written at once (or left out, a comment): within the limit, after the
 // first line, no origin to note; false for any other line, which AddLine takes.
-bool TRouteBuilder::AddPlainLine(std::string_view line, size_t indent, const char* readable) {
+VOSTREL_INLINE bool TRouteBuilder::AddPlainLine(std::string_view line, size_t indent,
+                                                const char* readable) {
   const size_t head = Output.LineEnd.size() + indent;
   const size_t needed = 2 + indent + line.size();
   if (WithOrigins || !Written || Size + needed > Limit || head > CopyStep) return false;

@@ -11,6 +11,9 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -722,13 +725,23 @@ size_t KeepLinesInPlace(std::string& text, std::string_view lineEnd, std::vector
 // A text this large is coded on several threads, a piece of at least this size each.
 constexpr size_t ThreadPiece = size_t{4} << 20;
 
+// The processors this process may run on: where the system tells, those it is allowed (a
+// container or "taskset" may allow fewer than the machine has).
+size_t ProcessorsToUse() {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+#endif
+  return std::max<size_t>(1, std::thread::hardware_concurrency());
+}
+
 // How many threads code a text's lines: one for a small text, else one a piece up to the
 // processors there are (at most eight: the walk after them is the rest of the work).
 size_t ThreadsFor(size_t size) {
   constexpr size_t MaxThreads = 8;
   // Line positions and key numbers are kept in 32 bits, with three of them for the kind.
   if (size >= (size_t{1} << 29)) return 1;
-  const size_t processors = std::max<size_t>(1, std::thread::hardware_concurrency());
+  const size_t processors = ProcessorsToUse();
   return std::min({processors, MaxThreads, std::max<size_t>(1, size / ThreadPiece)});
 }
 
@@ -755,6 +768,9 @@ struct TCodedPiece {
     if (FindAliasWord(text.substr(Begin, End - Begin), 0) != std::string_view::npos) return false;
     TLineReader reader(text, TLineReader::TRules::LineAtRules, Begin);
     const char* const readable = text.data() + text.size();
+    // Room for lines of eight bytes on average, reserved and so touched only as used: the
+    // codes never move while they grow.
+    Lines.reserve((std::min(End, text.size()) - Begin) / 8 + 1);
     for (std::string_view line; reader.Next(line);) {
       const auto begin = static_cast<size_t>(line.data() - text.data());
       if (begin >= End) break;
@@ -887,28 +903,6 @@ size_t TLineReader::Find(char c, size_t from) const {
   if (from >= Text.size()) return Text.size();
   const void* found = std::memchr(Text.data() + from, c, Text.size() - from);
   return found ? static_cast<size_t>(static_cast<const char*>(found) - Text.data()) : Text.size();
-}
-
-void TLineBreaks::Load(size_t block) {
-  Block = block;
-  Mask = 0;
-  const char* const data = Text.data() + block;
-#if defined(__SSE2__)
-  if (block + 64 <= Text.size()) {
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (int part = 0; part < 4; ++part) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
-      const auto bits = static_cast<uint32_t>(
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr))));
-      Mask |= static_cast<uint64_t>(bits) << (16 * part);
-    }
-    return;
-  }
-#endif
-  const size_t size = std::min<size_t>(64, Text.size() - block);
-  for (size_t k = 0; k < size; ++k)
-    if (data[k] == '\n' || data[k] == '\r') Mask |= uint64_t{1} << k;
 }
 
 // One scan per line for its end; under LineAtRules a CR is followed on to its LF.

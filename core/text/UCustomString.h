@@ -1,11 +1,15 @@
 // Line functions on texts of 8-bit characters: split, join, repeat, fold, and path pieces.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Number of lines: one more than the number of LF characters.
 int LineCount(std::string_view text);
@@ -90,6 +94,28 @@ class TLineBreaks {
   size_t Block = ~size_t{0};
   uint64_t Mask = 0;  // bit k: byte Block + k is a CR or an LF
 };
+
+inline void TLineBreaks::Load(size_t block) {
+  Block = block;
+  Mask = 0;
+  const char* const data = Text.data() + block;
+#if defined(__SSE2__)
+  if (block + 64 <= Text.size()) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (int part = 0; part < 4; ++part) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
+      const auto bits = static_cast<uint32_t>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr))));
+      Mask |= static_cast<uint64_t>(bits) << (16 * part);
+    }
+    return;
+  }
+#endif
+  const size_t size = std::min<size_t>(64, Text.size() - block);
+  for (size_t k = 0; k < size; ++k)
+    if (data[k] == '\n' || data[k] == '\r') Mask |= uint64_t{1} << k;
+}
 
 // Reads a text's lines one after another in time linear in its length.
 //   LineAtRules: the lines LineAt gives for 1 to LineCount (lines end at LF; a line's content
