@@ -161,13 +161,35 @@ size_t NextFlag(uint64_t mask, size_t p) {
   return ahead ? static_cast<size_t>(std::countr_zero(ahead)) : 64;
 }
 
-// ReadSimpleLine for a line of at most 64 bytes: each word's end is found from bit masks of
-// its bytes, not byte by byte.
-bool ReadShortSimpleLine(std::string_view line, size_t from, TSimpleLine& simple,
-                         const TLineMasks& masks) {
+// Where a short line's words and quotes end, from bit masks of its bytes.
+struct TMaskScan {
+  TLineMasks Masks;
+  size_t WordStart(size_t p) const { return NextFlag(~Masks.Space, p); }
+  size_t WordStop(size_t p) const { return NextFlag(Masks.EndsWord, p); }
+  size_t QuoteStop(size_t p) const { return NextFlag(Masks.EndsQuote, p); }
+};
+#endif
+
+// Where any line's words and quotes end, byte by byte.
+struct TByteScan {
+  std::string_view Line;
+  size_t WordStart(size_t p) const { return SkipSpace(Line, p); }
+  size_t WordStop(size_t p) const {
+    while (p < Line.size() && !MayEndWord[static_cast<unsigned char>(Line[p])]) ++p;
+    return p;
+  }
+  size_t QuoteStop(size_t p) const {
+    while (p < Line.size() && Line[p] != '"' && Line[p] != '\\') ++p;
+    return p;
+  }
+};
+
+// The words of a simple line as TServerLine::Read splits them; the scan finds where the next
+// word starts, and the next byte from a place that may end an unquoted or a quoted word.
+template <typename Scan>
+bool ReadSimpleWords(std::string_view line, size_t from, TSimpleLine& simple, const Scan& scan) {
   const size_t size = line.size();
-  const uint64_t words = ~masks.Space;
-  for (size_t p = NextFlag(words, from); p < size; p = NextFlag(words, p)) {
+  for (size_t p = scan.WordStart(from); p < size; p = scan.WordStart(p)) {
     const char c = line[p];
     size_t begin = p;
     size_t end = p;
@@ -175,15 +197,16 @@ bool ReadShortSimpleLine(std::string_view line, size_t from, TSimpleLine& simple
     if (c == '/' && p + 1 < size && line[p + 1] == '/') break;  // the rest is a comment
     if (c == '"') {
       begin = p + 1;
-      end = NextFlag(masks.EndsQuote, begin);
-      for (; end < size && line[end] == '\\'; end = NextFlag(masks.EndsQuote, end + 1))
+      end = scan.QuoteStop(begin);
+      for (; end < size && line[end] == '\\'; end = scan.QuoteStop(end + 1))
         if (end + 1 < size && (line[end + 1] == '"' || line[end + 1] == '\\')) return false;
       end = std::min(end, size);
       p = end < size ? end + 1 : size;  // past the closing quote
     } else {
-      end = NextFlag(masks.EndsWord, p + 1);
+      // A slash ends the word only as the start of a comment.
+      end = scan.WordStop(p + 1);
       while (end < size && line[end] == '/' && !(end + 1 < size && line[end + 1] == '/'))
-        end = NextFlag(masks.EndsWord, end + 1);
+        end = scan.WordStop(end + 1);
       end = std::min(end, size);
       p = end;
     }
@@ -192,46 +215,23 @@ bool ReadShortSimpleLine(std::string_view line, size_t from, TSimpleLine& simple
   }
   return true;
 }
-#endif
 
 }  // namespace
 
 bool ReadSimpleLine(std::string_view line, size_t from, TSimpleLine& simple, const char* readable) {
-  const size_t size = line.size();
 #if defined(__SSE2__)
-  if (size <= 64) {
+  // A short line is read from bit masks of its bytes, not byte by byte.
+  if (line.size() <= 64) {
     if (readable && readable - line.data() >= 64)
-      return ReadShortSimpleLine(line, from, simple, MasksOf(line.data(), size));
+      return ReadSimpleWords(line, from, simple, TMaskScan{MasksOf(line.data(), line.size())});
     char padded[64] = {};
-    if (size > 0) std::memcpy(padded, line.data(), size);
-    return ReadShortSimpleLine(line, from, simple, MasksOf(padded, size));
+    if (!line.empty()) std::memcpy(padded, line.data(), line.size());
+    return ReadSimpleWords(line, from, simple, TMaskScan{MasksOf(padded, line.size())});
   }
 #else
   (void)readable;
 #endif
-  for (size_t p = SkipSpace(line, from); p < size; p = SkipSpace(line, p)) {
-    const char c = line[p];
-    size_t begin = p;
-    size_t end = p;
-    if (c == ';') return false;
-    if (c == '/' && p + 1 < size && line[p + 1] == '/') break;  // the rest is a comment
-    if (c == '"') {
-      begin = ++p;
-      while (p < size && line[p] != '"') {
-        if (line[p] == '\\' && p + 1 < size && (line[p + 1] == '"' || line[p + 1] == '\\'))
-          return false;
-        ++p;
-      }
-      end = p;
-      if (p < size) ++p;  // the closing quote
-    } else {
-      while (p < size && !EndsUnquotedWord(line, p)) ++p;
-      end = p;
-    }
-    if (simple.Count < 3) simple.Words[simple.Count] = line.substr(begin, end - begin);
-    ++simple.Count;
-  }
-  return true;
+  return ReadSimpleWords(line, from, simple, TByteScan{line});
 }
 
 bool IsCommentLine(std::string_view line) {

@@ -365,10 +365,11 @@ TEST(Filters, randomTexts_matchTheLineByLineAlgorithmsAndLineSplits) {
 // result, the lines it names as kept included.
 TEST(Filters, randomCommandLines_DeleteDoublesMatchesTheLiteralFilter) {
   const std::vector<std::string> words = {
-      "a",    "A",    "\"a\"",   "b",          "set",           "SeT",      "alias",
-      "exec", "echo", "addmap",  "dmflags",    "sv_weaponstay", "DMFLAGS2", "sv_fullscreen",
-      "1",    "0",    "\"x y\"", "\"e\\\"q\"", "\"b\\\\\"",     "\"open",   "x\"y\"",
-      "a/b",  "[h]",  "\"\""};
+      "a", "A", "\"a\"", "b", "set", "SeT", "alias", "exec", "echo", "addmap", "dmflags",
+      "sv_weaponstay", "DMFLAGS2", "sv_fullscreen", "1", "0", "\"x y\"", "\"e\\\"q\"", "\"b\\\\\"",
+      "\"open", "x\"y\"", "a/b", "[h]", "\"\"",
+      // Lines past 64 bytes are read byte by byte, shorter ones from bit masks of their bytes.
+      "a_name_long_enough_to_take_its_line_past_sixty_four_bytes"};
   const std::vector<std::string> gaps = {" ", " ", " ", "\t", ";", " // c ", "//", "; "};
   const std::vector<std::string> ends = {"\n", "\n", "\r\n", "\r"};
   std::mt19937 random(20261221);
