@@ -165,8 +165,9 @@ void TRouteBuilder::Append(size_t indent, std::string_view line, const char* rea
 // without the string's own checks, and zero-filled once.
 VOSTREL_INLINE char* TRouteBuilder::Room(size_t bytes) {
   constexpr size_t Step = size_t{64} << 10;
+  // Within the room reserved, so that the text never moves while the routing fits in it.
   if (Used + bytes > Text.size()) [[unlikely]]
-    Text.resize(std::max(Used + bytes, Text.size() + Step));
+    Text.resize(std::max(Used + bytes, std::min(Text.size() + Step, Text.capacity())));
   return Text.data() + Used;
 }
 

@@ -723,7 +723,7 @@ size_t KeepLinesInPlace(std::string& text, std::string_view lineEnd, std::vector
 }
 
 // A text this large is coded on several threads, a piece of at least this size each.
-constexpr size_t ThreadPiece = size_t{4} << 20;
+constexpr size_t ThreadPiece = size_t{1} << 20;
 
 // The processors this process may run on: where the system tells, those it is allowed (a
 // container or "taskset" may allow fewer than the machine has).

@@ -135,7 +135,9 @@ TLineMasks MasksOf(const char* data, size_t size) {
   const __m128i space = _mm_set1_epi8(32);
   const auto is = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
   TLineMasks masks;
-  for (int part = 0; part < 4; ++part) {
+  // Only the sixteen-byte parts that hold the line.
+  const size_t parts = (size + 15) / 16;
+  for (size_t part = 0; part < parts; ++part) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
     const __m128i white = _mm_cmpeq_epi8(_mm_max_epu8(x, space), space);
     const __m128i quote = is(x, '"');
