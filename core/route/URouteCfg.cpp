@@ -164,11 +164,18 @@ void TRouteBuilder::Append(size_t indent, std::string_view line, const char* rea
 // The text runs ahead of what is written by a step at a time, so that a line is copied in
 // without the string's own checks, and zero-filled once.
 VOSTREL_INLINE char* TRouteBuilder::Room(size_t bytes) {
-  constexpr size_t Step = size_t{64} << 10;
-  // Within the room reserved, so that the text never moves while the routing fits in it.
   if (Used + bytes > Text.size()) [[unlikely]]
-    Text.resize(std::max(Used + bytes, std::min(Text.size() + Step, Text.capacity())));
+    Grow(bytes);
   return Text.data() + Used;
+}
+
+// Within the room reserved, so that the text never moves while the routing fits in it.
+void TRouteBuilder::Grow(size_t bytes) {
+  constexpr size_t Step = size_t{64} << 10;
+  const char* const before = Text.data();
+  Text.resize(std::max(Used + bytes, std::min(Text.size() + Step, Text.capacity())));
+  if (Output.Ahead)
+    Output.Ahead->Written(Text.data() == before ? WrittenSoFar() : std::string_view{});
 }
 
 std::string TRouteBuilder::TakeOutput() {
@@ -326,11 +333,16 @@ namespace {
 
 TRouting Route(std::string_view text, std::string_view fileName, std::string_view doomDir,
                size_t limit, bool withOrigins, size_t readLimit, std::string_view lineEnd,
-               bool dropComments, const std::atomic<bool>* cancel) {
-  TRouteBuilder builder(
-      std::string(doomDir), limit, withOrigins, readLimit,
-      {.LineEnd = lineEnd, .DropComments = dropComments, .Sink = {}, .Cancel = cancel});
+               bool dropComments, const std::atomic<bool>* cancel, TDoublesAhead* ahead) {
+  TRouteBuilder builder(std::string(doomDir), limit, withOrigins, readLimit,
+                        {.LineEnd = lineEnd,
+                         .DropComments = dropComments,
+                         .Sink = {},
+                         .Cancel = cancel,
+                         .Ahead = ahead});
   builder.RouteFile(1, text, fileName);
+  if (ahead && !(cancel && cancel->load(std::memory_order_relaxed)))
+    ahead->Complete(builder.WrittenSoFar());
   return TRouting{builder.TakeOutput(), builder.ErrorWritten, builder.TakeOrigins()};
 }
 
@@ -340,18 +352,21 @@ TRouting BuildRoutingReport(std::string_view text, std::string_view fileName,
                             std::string_view doomDir, size_t limit, bool withOrigins,
                             size_t readLimit, std::string_view lineEnd,
                             const std::atomic<bool>* cancel) {
-  return Route(text, fileName, doomDir, limit, withOrigins, readLimit, lineEnd, false, cancel);
+  return Route(text, fileName, doomDir, limit, withOrigins, readLimit, lineEnd, false, cancel,
+               nullptr);
 }
 
+// The lines of the routing are read for DeleteDoubles while it is built.
 TRouting BuildEffectiveReport(std::string_view text, std::string_view fileName,
                               std::string_view doomDir, size_t limit, bool withOrigins,
                               size_t readLimit, std::string_view lineEnd,
                               const std::atomic<bool>* cancel) {
+  TDoublesAhead ahead;
   TRouting routing =
-      Route(text, fileName, doomDir, limit, withOrigins, readLimit, lineEnd, true, cancel);
+      Route(text, fileName, doomDir, limit, withOrigins, readLimit, lineEnd, true, cancel, &ahead);
   if (cancel && cancel->load(std::memory_order_relaxed)) return routing;
   std::vector<size_t> kept;
-  routing.Text = DeleteDoubles(std::move(routing.Text), withOrigins ? &kept : nullptr, lineEnd);
+  routing.Text = ahead.Finish(std::move(routing.Text), withOrigins ? &kept : nullptr, lineEnd);
   GiveBackRoom(routing.Text);
   if (withOrigins) routing.Origins.Keep(kept);
   return routing;

@@ -45,6 +45,8 @@ struct TRouteOrigins {
 // minutes. Past this the routing ends with "[ERROR: Routing too large!]" as well.
 inline constexpr size_t MaxRoutingRead = size_t{256} << 20;
 
+class TDoublesAhead;
+
 // How a routing is written: its line break, whether comment lines are left out (as
 // DeleteComments would drop them later), and, when Sink is set, where the output goes as it
 // grows, so that a caller that only writes it out never holds all of it. When Cancel is set
@@ -55,6 +57,8 @@ struct TRouteOutput {
   bool DropComments = false;
   std::function<void(std::string_view)> Sink;
   const std::atomic<bool>* Cancel = nullptr;
+  // Without a sink: told of the routing as it grows, to read its lines meanwhile.
+  TDoublesAhead* Ahead = nullptr;
 };
 
 class TRouteBuilder {
@@ -76,6 +80,8 @@ class TRouteBuilder {
   // The routing built so far as one text, its lines joined by the output's line end; the
   // builder is left empty. With a sink, the rest goes to the sink and the text is empty.
   std::string TakeOutput();
+  // The routing written so far, where it is written.
+  std::string_view WrittenSoFar() const { return std::string_view(Text.data(), Used); }
   // The origins of the lines built so far, when the builder was asked to note them.
   TRouteOrigins TakeOrigins() { return std::move(Origins); }
 
@@ -95,6 +101,7 @@ class TRouteBuilder {
   // readable: the end of the memory that may be read from the line on; null for the line alone.
   void Append(size_t indent, std::string_view line, const char* readable);
   char* Room(size_t bytes);
+  void Grow(size_t bytes);
 
   std::string DoomDir;
   size_t Limit;

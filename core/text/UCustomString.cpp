@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -782,66 +784,54 @@ struct TCodedPiece {
   }
 };
 
-// KeepLinesInPlace with the lines coded on several threads at once, each piece of the text
-// its own; then one walk from the last line up over the codes, with each piece's keys
-// numbered anew in the walk's map, decides the lines that stay, and they move to the front.
-// Nothing, with the text unchanged, for a text that may define an alias.
-std::optional<size_t> KeepLinesOnThreads(std::string& text, std::string_view lineEnd,
-                                         std::vector<size_t>* kept, size_t threads) {
-  if (kept) kept->clear();
-  // Each piece begins at a line's start: the text's, or just past an LF.
-  std::vector<TCodedPiece> pieces(threads);
-  for (size_t k = 0; k < threads; ++k) {
-    size_t begin = 0;
-    if (k > 0) {
-      const size_t lf = text.find('\n', std::max(k * (text.size() / threads), pieces[k - 1].Begin));
-      begin = lf == std::string::npos ? text.size() + 1 : lf + 1;
+// Runs code(k) for k from 0 to count - 1, k > 0 each on a thread of its own; a failure on any
+// thread is thrown here once all have ended.
+template <typename Code>
+void OnThreads(size_t count, Code&& code) {
+  std::vector<std::exception_ptr> failures(count);
+  const auto run = [&](size_t k) {
+    try {
+      code(k);
+    } catch (...) {
+      failures[k] = std::current_exception();
     }
-    pieces[k].Begin = begin;
-    if (k > 0) pieces[k - 1].End = begin;
-  }
-  pieces.back().End = text.size() + 1;  // the last line may begin at the text's end
-  {
-    std::vector<std::exception_ptr> failures(threads);
-    std::vector<char> coded(threads, 0);
-    std::vector<std::thread> workers;
-    const auto code = [&](size_t k) {
-      try {
-        coded[k] = pieces[k].Code(text);
-      } catch (...) {
-        failures[k] = std::current_exception();
-      }
-    };
-    for (size_t k = 1; k < threads; ++k) workers.emplace_back(code, k);
-    code(0);
-    for (std::thread& worker : workers) worker.join();
-    for (const std::exception_ptr& failure : failures)
-      if (failure) std::rethrow_exception(failure);
-    if (std::find(coded.begin(), coded.end(), 0) != coded.end()) return std::nullopt;
-  }
+  };
+  std::vector<std::thread> workers;
+  for (size_t k = 1; k < count; ++k) workers.emplace_back(run, k);
+  run(0);
+  for (std::thread& worker : workers) worker.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+}
+
+// One walk from the last line up over the codes of the text's pieces, each piece's keys
+// numbered anew in the walk's map, decides the lines that stay; they move to the front of the
+// text, joined by lineEnd. Answers the result's size.
+size_t KeepCodedLines(std::string& text, std::deque<TCodedPiece>& pieces, std::string_view lineEnd,
+                      std::vector<size_t>* kept) {
+  if (kept) kept->clear();
   TDoublesWalk walk(text, false);
   size_t index = 0;
   for (const TCodedPiece& piece : pieces) index += piece.Lines.size();
   bool any = false;
   std::vector<uint32_t> walkKeys;
-  for (size_t k = threads; k-- > 0;) {
-    TCodedPiece& piece = pieces[k];
-    walkKeys.assign(piece.Keys.Keys(), 0);
-    piece.Keys.ForEachKey([&](TKeySpace space, std::string_view bytes, uint32_t id) {
+  for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+    walkKeys.assign(piece->Keys.Keys(), 0);
+    piece->Keys.ForEachKey([&](TKeySpace space, std::string_view bytes, uint32_t id) {
       walkKeys[id] = walk.IdOf(space, bytes);
     });
-    for (size_t l = piece.Lines.size(); l-- > 0;) {
-      TCodedPiece::TLine& line = piece.Lines[l];
+    for (auto line = piece->Lines.rbegin(); line != piece->Lines.rend(); ++line) {
       --index;
-      const auto kind = static_cast<TLineCode::TKind>(line.Code >> TCodedPiece::KindShift);
-      const uint32_t key = line.Code & ((uint32_t{1} << TCodedPiece::KindShift) - 1);
+      const auto kind = static_cast<TLineCode::TKind>(line->Code >> TCodedPiece::KindShift);
+      const uint32_t key = line->Code & ((uint32_t{1} << TCodedPiece::KindShift) - 1);
       const bool keyed =
           kind == TLineCode::Mark || kind == TLineCode::Setting || kind == TLineCode::AliasDefine;
       const TLineCode code{kind, keyed ? walkKeys[key] : 0};
-      if (!walk.KeepsCoded(code, std::string_view(text).substr(line.Begin, line.Size), index, !any))
+      if (!walk.KeepsCoded(code, std::string_view(text).substr(line->Begin, line->Size), index,
+                           !any))
         continue;
       any = true;
-      line.Size |= TCodedPiece::KeptBit;
+      line->Size |= TCodedPiece::KeptBit;
       if (kept) kept->push_back(index);
     }
   }
@@ -865,6 +855,34 @@ std::optional<size_t> KeepLinesOnThreads(std::string& text, std::string_view lin
   return written;
 }
 
+// KeepLinesInPlace with the lines coded on several threads at once, each piece of the text
+// its own. Nothing, with the text unchanged, for a text that may define an alias.
+std::optional<size_t> KeepLinesOnThreads(std::string& text, std::string_view lineEnd,
+                                         std::vector<size_t>* kept, size_t threads) {
+  // Each piece begins at a line's start: the text's, or just past an LF.
+  std::deque<TCodedPiece> pieces(threads);
+  for (size_t k = 0; k < threads; ++k) {
+    size_t begin = 0;
+    if (k > 0) {
+      const size_t lf = text.find('\n', std::max(k * (text.size() / threads), pieces[k - 1].Begin));
+      begin = lf == std::string::npos ? text.size() + 1 : lf + 1;
+    }
+    pieces[k].Begin = begin;
+    if (k > 0) pieces[k - 1].End = begin;
+  }
+  pieces.back().End = text.size() + 1;  // the last line may begin at the text's end
+  std::vector<char> coded(threads, 0);
+  OnThreads(threads, [&](size_t k) { coded[k] = pieces[k].Code(text); });
+  if (std::find(coded.begin(), coded.end(), 0) != coded.end()) return std::nullopt;
+  return KeepCodedLines(text, pieces, lineEnd, kept);
+}
+
+// Whether DeleteDoubles may write the text's result in its own memory: its line breaks are
+// no shorter than the line end asked for.
+bool FitsInPlace(std::string_view text, std::string_view lineEnd) {
+  return lineEnd.size() <= 1 || (lineEnd.size() == 2 && !HasBareLineFeed(text));
+}
+
 }  // namespace
 
 std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept,
@@ -880,8 +898,7 @@ std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept,
 // A line read is followed by at least one byte of line break (two for CR LF text without a
 // bare LF), so the write position never passes the line being read.
 std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept, std::string_view lineEnd) {
-  if (lineEnd.size() > 2 || (lineEnd.size() == 2 && HasBareLineFeed(text)))
-    return DeleteDoubles(std::string_view(text), kept, lineEnd);
+  if (!FitsInPlace(text, lineEnd)) return DeleteDoubles(std::string_view(text), kept, lineEnd);
   if (const size_t threads = ThreadsFor(text.size()); threads > 1) {
     if (const std::optional<size_t> size = KeepLinesOnThreads(text, lineEnd, kept, threads)) {
       text.resize(*size);
@@ -893,6 +910,145 @@ std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept, std::st
   }
   const TKeptLines keep = LinesToKeep(text, kept != nullptr);
   text.resize(WriteKeptLines(keep, text.data(), lineEnd, kept));
+  return std::move(text);
+}
+
+// The pieces of the text are cut one after another, a megabyte each up to the next line's
+// start, as the text is written; any thread takes the next one that can be cut.
+struct TDoublesAhead::TState {
+  std::mutex Mutex;
+  std::condition_variable Wake;
+  std::string_view Text;  // as written so far
+  bool Complete = false;
+  bool Dropped = false;  // the text moved, or defines an alias: the pieces are of no use
+  std::deque<TCodedPiece> Pieces;
+  size_t NextPiece = 0;  // where the next piece begins
+  std::vector<std::thread> Workers;
+  std::exception_ptr Failure;
+
+  // The next piece to code and the text it lies in, or nothing when no more pieces will come.
+  std::optional<std::pair<TCodedPiece*, std::string_view>> Next() {
+    std::unique_lock lock(Mutex);
+    for (;;) {
+      if (Dropped || Failure || NextPiece > Text.size()) {
+        if (Complete || Dropped || Failure) return std::nullopt;
+      } else if (const std::optional<size_t> end = PieceEnd()) {
+        TCodedPiece& piece = Pieces.emplace_back();
+        piece.Begin = NextPiece;
+        piece.End = *end;
+        NextPiece = *end;
+        if (NextPiece <= Text.size() && PieceEnd()) Wake.notify_one();  // another one is ready
+        return std::pair{&piece, Text};
+      }
+      Wake.wait(lock);
+    }
+  }
+
+  // Where the next piece ends: at the first line start a piece's size on, once written.
+  std::optional<size_t> PieceEnd() const {
+    if (Text.size() >= NextPiece + ThreadPiece) {
+      const size_t lf = Text.find('\n', NextPiece + ThreadPiece);
+      if (lf != std::string_view::npos) return lf + 1;
+    }
+    if (Complete) return Text.size() + 1;  // the last line may begin at the text's end
+    return std::nullopt;
+  }
+
+  void Work() {
+    while (const auto next = Next()) {
+      bool coded = false;
+      try {
+        coded = next->first->Code(next->second);
+      } catch (...) {
+        const std::lock_guard lock(Mutex);
+        Failure = std::current_exception();
+      }
+      if (!coded) {
+        {
+          const std::lock_guard lock(Mutex);
+          Dropped = true;
+        }
+        Wake.notify_all();
+      }
+    }
+  }
+
+  void Stop() {
+    {
+      const std::lock_guard lock(Mutex);
+      Complete = true;
+    }
+    Wake.notify_all();
+    for (std::thread& worker : Workers) worker.join();
+    Workers.clear();
+  }
+};
+
+TDoublesAhead::TDoublesAhead() = default;
+
+TDoublesAhead::~TDoublesAhead() {
+  if (!State) return;
+  {
+    const std::lock_guard lock(State->Mutex);
+    State->Dropped = true;
+  }
+  State->Stop();
+}
+
+void TDoublesAhead::Written(std::string_view text) {
+  if (!State) {
+    // Threads only for a text large enough to share out; the writer keeps one processor.
+    if (text.empty() || text.size() < 4 * ThreadPiece) return;
+    const size_t threads = std::min(ThreadsFor(size_t{1} << 28), ProcessorsToUse());
+    if (threads < 2) return;
+    State = std::make_unique<TState>();
+    State->Text = text;
+    try {
+      for (size_t k = 1; k < threads; ++k) State->Workers.emplace_back([this] { State->Work(); });
+    } catch (const std::exception&) {  // fewer threads: the rest is read when complete
+    }
+    return;
+  }
+  bool dropped = false;
+  {
+    const std::lock_guard lock(State->Mutex);
+    // Line places are kept in 32 bits, with three of them for the kind.
+    dropped = text.empty() || State->Text.data() != text.data() || text.size() >= (size_t{1} << 29);
+    if (dropped) {
+      State->Dropped = true;
+    } else {
+      State->Text = text;
+      // A thread is woken only when a piece can be cut, one at a time.
+      if (State->NextPiece > text.size() || !State->PieceEnd()) return;
+    }
+  }
+  if (dropped)
+    State->Wake.notify_all();
+  else
+    State->Wake.notify_one();
+}
+
+void TDoublesAhead::Complete(std::string_view text) {
+  if (!State) return;
+  {
+    const std::lock_guard lock(State->Mutex);
+    if (State->Text.data() != text.data() || text.size() >= (size_t{1} << 29))
+      State->Dropped = true;
+    else
+      State->Text = text;
+    State->Complete = true;
+  }
+  State->Wake.notify_all();
+  State->Work();  // this thread reads what is left too
+  State->Stop();
+  if (State->Failure) std::rethrow_exception(State->Failure);
+}
+
+std::string TDoublesAhead::Finish(std::string&& text, std::vector<size_t>* kept,
+                                  std::string_view lineEnd) {
+  if (!State || !State->Complete || State->Dropped || !FitsInPlace(text, lineEnd))
+    return DeleteDoubles(std::move(text), kept, lineEnd);
+  text.resize(KeepCodedLines(text, State->Pieces, lineEnd, kept));
   return std::move(text);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,29 @@ std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept = nul
 // line end asked for is no longer than theirs.
 std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept = nullptr,
                           std::string_view lineEnd = "\r\n");
+
+// DeleteDoubles of a text that is still being written on another thread (a large routing):
+// threads of its own read the lines of each megabyte as soon as it is written, so that little
+// of that work is left when the text is complete. Its result is DeleteDoubles's.
+class TDoublesAhead {
+ public:
+  TDoublesAhead();
+  ~TDoublesAhead();
+  TDoublesAhead(const TDoublesAhead&) = delete;
+  TDoublesAhead& operator=(const TDoublesAhead&) = delete;
+
+  // The text as written so far: its bytes stay as they are and where they are until Complete.
+  // An empty view: the text moved, and nothing more is read ahead.
+  void Written(std::string_view text);
+  // The whole text, where it was written; every line is read when this returns.
+  void Complete(std::string_view text);
+  // DeleteDoubles(std::move(text), kept, lineEnd) of the completed text, which may have moved.
+  std::string Finish(std::string&& text, std::vector<size_t>* kept, std::string_view lineEnd);
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> State;
+};
 
 // The line breaks (CR or LF) of a text found sixty-four bytes at a time, for a caller that
 // asks for them in order: a text of short lines then costs no search per line.

@@ -457,4 +457,59 @@ TEST_F(RouteTest, OnePassForms_randomTrees_agreeWithRoutingThenFilters) {
   }
 }
 
+// A routing of many megabytes has its lines read for DeleteDoubles while it is built: the
+// effective configuration is the one of the routing filtered afterwards, with its origins, also
+// where the size limit cuts the routing or an alias is defined in it.
+TEST_F(RouteTest, BuildEffectiveReport_largeRoutings_agreeWithRoutingThenFilters) {
+  std::mt19937 random(20261221);
+  std::string big;
+  while (big.size() < (size_t{3} << 20)) {
+    const unsigned n = random() % 30000;
+    switch (random() % 6) {
+      case 0:
+        big += "set sv_" + std::to_string(n) + " \"v\"\r\n";
+        break;
+      case 1:
+        big += "  x" + std::to_string(n) + " 1 // c\r\n";
+        break;
+      case 2:
+        big += "// comment " + std::to_string(n) + "\r\n";
+        break;
+      case 3:
+        big += "addmap m" + std::to_string(n) + "\r\n";
+        break;
+      case 4:
+        big += n % 2 ? "dmflags 4\r\n" : "sv_weaponstay 1\r\n";
+        break;
+      default:
+        big += "\r\n";
+        break;
+    }
+  }
+  Doom.Write("big.cfg", big);
+  Doom.Write("alias.cfg", big + "alias q x1 5\r\nq\r\n");
+  struct TCase {
+    std::string Top;
+    size_t Limit;
+  };
+  for (const TCase& test :
+       {TCase{"exec big.cfg\r\nexec big.cfg\r\nx1 2\r\nexec big.cfg", MaxRoutingSize},
+        TCase{"exec big.cfg\r\nexec big.cfg\r\nexec big.cfg", size_t{7} << 20},
+        TCase{"exec big.cfg\r\nexec alias.cfg\r\nexec big.cfg", MaxRoutingSize}}) {
+    TRouting reduced = BuildRoutingReport(test.Top, "top.cfg", Doom.Dir(), test.Limit, true);
+    ReduceToEffective(reduced);
+    for (const char* lineEnd : {"\r\n", "\n"}) {
+      const TRouting effective = BuildEffectiveReport(test.Top, "top.cfg", Doom.Dir(), test.Limit,
+                                                      true, MaxRoutingRead, lineEnd);
+      std::string expected = reduced.Text;
+      if (lineEnd[0] == '\n') std::erase(expected, '\r');
+      ASSERT_EQ(effective.Text, expected) << test.Top;
+      ASSERT_EQ(effective.ErrorWritten, reduced.ErrorWritten) << test.Top;
+      ASSERT_EQ(effective.Origins.Lines.size(), reduced.Origins.Lines.size()) << test.Top;
+      for (size_t line = 0; line < reduced.Origins.Lines.size(); ++line)
+        ASSERT_EQ(effective.Origins.Prefix(line), reduced.Origins.Prefix(line)) << test.Top;
+    }
+  }
+}
+
 }  // namespace
