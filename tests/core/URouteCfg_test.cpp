@@ -461,30 +461,20 @@ TEST_F(RouteTest, OnePassForms_randomTrees_agreeWithRoutingThenFilters) {
 // effective configuration is the one of the routing filtered afterwards, with its origins, also
 // where the size limit cuts the routing or an alias is defined in it.
 TEST_F(RouteTest, BuildEffectiveReport_largeRoutings_agreeWithRoutingThenFilters) {
+  // Lines around a number of their own: many names, each set several times.
+  const std::vector<std::pair<std::string, std::string>> lines = {{"set sv_", " \"v\""},
+                                                                  {"  x", " 1 // c"},
+                                                                  {"// comment ", ""},
+                                                                  {"addmap m", ""},
+                                                                  {"dmflags ", ""},
+                                                                  {"sv_weaponstay ", ""},
+                                                                  {"", ""}};
   std::mt19937 random(20261221);
   std::string big;
   while (big.size() < (size_t{3} << 20)) {
-    const unsigned n = random() % 30000;
-    switch (random() % 6) {
-      case 0:
-        big += "set sv_" + std::to_string(n) + " \"v\"\r\n";
-        break;
-      case 1:
-        big += "  x" + std::to_string(n) + " 1 // c\r\n";
-        break;
-      case 2:
-        big += "// comment " + std::to_string(n) + "\r\n";
-        break;
-      case 3:
-        big += "addmap m" + std::to_string(n) + "\r\n";
-        break;
-      case 4:
-        big += n % 2 ? "dmflags 4\r\n" : "sv_weaponstay 1\r\n";
-        break;
-      default:
-        big += "\r\n";
-        break;
-    }
+    const auto& [before, after] = lines[random() % lines.size()];
+    big += before.empty() ? "" : before + std::to_string(random() % 30000) + after;
+    big += "\r\n";
   }
   Doom.Write("big.cfg", big);
   Doom.Write("alias.cfg", big + "alias q x1 5\r\nq\r\n");
