@@ -724,9 +724,6 @@ size_t KeepLinesInPlace(std::string& text, std::string_view lineEnd, std::vector
   return size;
 }
 
-// A text this large is coded on several threads, a piece of at least this size each.
-constexpr size_t ThreadPiece = size_t{1} << 20;
-
 // The processors this process may run on: where the system tells, those it is allowed (a
 // container or "taskset" may allow fewer than the machine has).
 size_t ProcessorsToUse() {
@@ -737,14 +734,12 @@ size_t ProcessorsToUse() {
   return std::max<size_t>(1, std::thread::hardware_concurrency());
 }
 
-// How many threads code a text's lines: one for a small text, else one a piece up to the
-// processors there are (at most eight: the walk after them is the rest of the work).
-size_t ThreadsFor(size_t size) {
+// How many threads code a text's lines, in pieces of a size: one for a text of one piece,
+// else one a piece up to the processors there are (at most eight: the walk after them is the
+// rest of the work).
+size_t ThreadsFor(size_t size, size_t piece) {
   constexpr size_t MaxThreads = 8;
-  // Line positions and key numbers are kept in 32 bits, with three of them for the kind.
-  if (size >= (size_t{1} << 29)) return 1;
-  const size_t processors = ProcessorsToUse();
-  return std::min({processors, MaxThreads, std::max<size_t>(1, size / ThreadPiece)});
+  return std::min({ProcessorsToUse(), MaxThreads, std::max<size_t>(1, size / piece)});
 }
 
 // A piece of a text's lines, coded on a thread of its own: each line by its place, its size
@@ -783,26 +778,6 @@ struct TCodedPiece {
     return true;
   }
 };
-
-// Runs code(k) for k from 0 to count - 1, k > 0 each on a thread of its own; a failure on any
-// thread is thrown here once all have ended.
-template <typename Code>
-void OnThreads(size_t count, Code&& code) {
-  std::vector<std::exception_ptr> failures(count);
-  const auto run = [&](size_t k) {
-    try {
-      code(k);
-    } catch (...) {
-      failures[k] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> workers;
-  for (size_t k = 1; k < count; ++k) workers.emplace_back(run, k);
-  run(0);
-  for (std::thread& worker : workers) worker.join();
-  for (const std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
-}
 
 // One walk from the last line up over the codes of the text's pieces, each piece's keys
 // numbered anew in the walk's map, decides the lines that stay; they move to the front of the
@@ -855,28 +830,6 @@ size_t KeepCodedLines(std::string& text, std::deque<TCodedPiece>& pieces, std::s
   return written;
 }
 
-// KeepLinesInPlace with the lines coded on several threads at once, each piece of the text
-// its own. Nothing, with the text unchanged, for a text that may define an alias.
-std::optional<size_t> KeepLinesOnThreads(std::string& text, std::string_view lineEnd,
-                                         std::vector<size_t>* kept, size_t threads) {
-  // Each piece begins at a line's start: the text's, or just past an LF.
-  std::deque<TCodedPiece> pieces(threads);
-  for (size_t k = 0; k < threads; ++k) {
-    size_t begin = 0;
-    if (k > 0) {
-      const size_t lf = text.find('\n', std::max(k * (text.size() / threads), pieces[k - 1].Begin));
-      begin = lf == std::string::npos ? text.size() + 1 : lf + 1;
-    }
-    pieces[k].Begin = begin;
-    if (k > 0) pieces[k - 1].End = begin;
-  }
-  pieces.back().End = text.size() + 1;  // the last line may begin at the text's end
-  std::vector<char> coded(threads, 0);
-  OnThreads(threads, [&](size_t k) { coded[k] = pieces[k].Code(text); });
-  if (std::find(coded.begin(), coded.end(), 0) != coded.end()) return std::nullopt;
-  return KeepCodedLines(text, pieces, lineEnd, kept);
-}
-
 // Whether DeleteDoubles may write the text's result in its own memory: its line breaks are
 // no shorter than the line end asked for.
 bool FitsInPlace(std::string_view text, std::string_view lineEnd) {
@@ -895,16 +848,22 @@ std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept,
   return result;
 }
 
-// A line read is followed by at least one byte of line break (two for CR LF text without a
-// bare LF), so the write position never passes the line being read.
 std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept, std::string_view lineEnd) {
   if (!FitsInPlace(text, lineEnd)) return DeleteDoubles(std::string_view(text), kept, lineEnd);
-  if (const size_t threads = ThreadsFor(text.size()); threads > 1) {
-    if (const std::optional<size_t> size = KeepLinesOnThreads(text, lineEnd, kept, threads)) {
-      text.resize(*size);
-      return std::move(text);
-    }
-  } else if (FindAliasWord(text, 0) == std::string_view::npos) {
+  TDoublesAhead ahead;
+  ahead.Complete(text);
+  return ahead.Finish(std::move(text), kept, lineEnd);
+}
+
+namespace {
+
+// DeleteDoubles on one thread, in the text's own memory where it can. A line read is followed
+// by at least one byte of line break (two for CR LF text without a bare LF), so the write
+// position never passes the line being read.
+std::string DeleteDoublesAlone(std::string&& text, std::vector<size_t>* kept,
+                               std::string_view lineEnd) {
+  if (!FitsInPlace(text, lineEnd)) return DeleteDoubles(std::string_view(text), kept, lineEnd);
+  if (FindAliasWord(text, 0) == std::string_view::npos) {
     text.resize(KeepLinesInPlace(text, lineEnd, kept));
     return std::move(text);
   }
@@ -913,9 +872,14 @@ std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept, std::st
   return std::move(text);
 }
 
+}  // namespace
+
 // The pieces of the text are cut one after another, a megabyte each up to the next line's
 // start, as the text is written; any thread takes the next one that can be cut.
 struct TDoublesAhead::TState {
+  explicit TState(size_t piece) : Piece(piece) {}
+
+  const size_t Piece;
   std::mutex Mutex;
   std::condition_variable Wake;
   std::string_view Text;  // as written so far
@@ -946,8 +910,8 @@ struct TDoublesAhead::TState {
 
   // Where the next piece ends: at the first line start a piece's size on, once written.
   std::optional<size_t> PieceEnd() const {
-    if (Text.size() >= NextPiece + ThreadPiece) {
-      const size_t lf = Text.find('\n', NextPiece + ThreadPiece);
+    if (Text.size() >= NextPiece + Piece) {
+      const size_t lf = Text.find('\n', NextPiece + Piece);
       if (lf != std::string_view::npos) return lf + 1;
     }
     if (Complete) return Text.size() + 1;  // the last line may begin at the text's end
@@ -973,6 +937,14 @@ struct TDoublesAhead::TState {
     }
   }
 
+  // Threads besides the caller's, as many as can be had up to count.
+  void Start(size_t count) {
+    try {
+      while (Workers.size() < count) Workers.emplace_back([this] { Work(); });
+    } catch (const std::exception&) {  // fewer threads: the others read the rest
+    }
+  }
+
   void Stop() {
     {
       const std::lock_guard lock(Mutex);
@@ -984,7 +956,7 @@ struct TDoublesAhead::TState {
   }
 };
 
-TDoublesAhead::TDoublesAhead() = default;
+TDoublesAhead::TDoublesAhead(size_t piece) : Piece(piece) {}
 
 TDoublesAhead::~TDoublesAhead() {
   if (!State) return;
@@ -995,25 +967,24 @@ TDoublesAhead::~TDoublesAhead() {
   State->Stop();
 }
 
+// Line places are kept in 32 bits, with three of them for the kind.
+bool TDoublesAhead::Fits(std::string_view text) { return text.size() < (size_t{1} << 29); }
+
 void TDoublesAhead::Written(std::string_view text) {
   if (!State) {
     // Threads only for a text large enough to share out; the writer keeps one processor.
-    if (text.empty() || text.size() < 4 * ThreadPiece) return;
-    const size_t threads = std::min(ThreadsFor(size_t{1} << 28), ProcessorsToUse());
+    if (text.size() < 4 * Piece || !Fits(text)) return;
+    const size_t threads = ThreadsFor(SIZE_MAX, Piece);
     if (threads < 2) return;
-    State = std::make_unique<TState>();
+    State = std::make_unique<TState>(Piece);
     State->Text = text;
-    try {
-      for (size_t k = 1; k < threads; ++k) State->Workers.emplace_back([this] { State->Work(); });
-    } catch (const std::exception&) {  // fewer threads: the rest is read when complete
-    }
+    State->Start(threads - 1);
     return;
   }
   bool dropped = false;
   {
     const std::lock_guard lock(State->Mutex);
-    // Line places are kept in 32 bits, with three of them for the kind.
-    dropped = text.empty() || State->Text.data() != text.data() || text.size() >= (size_t{1} << 29);
+    dropped = text.empty() || State->Text.data() != text.data() || !Fits(text);
     if (dropped) {
       State->Dropped = true;
     } else {
@@ -1029,10 +1000,17 @@ void TDoublesAhead::Written(std::string_view text) {
 }
 
 void TDoublesAhead::Complete(std::string_view text) {
-  if (!State) return;
+  if (!State) {
+    // Nothing was read ahead: a text of several pieces is read on threads now.
+    const size_t threads = ThreadsFor(text.size(), Piece);
+    if (threads < 2 || !Fits(text)) return;
+    State = std::make_unique<TState>(Piece);
+    State->Text = text;
+    State->Start(threads - 1);
+  }
   {
     const std::lock_guard lock(State->Mutex);
-    if (State->Text.data() != text.data() || text.size() >= (size_t{1} << 29))
+    if (State->Text.data() != text.data() || !Fits(text))
       State->Dropped = true;
     else
       State->Text = text;
@@ -1047,7 +1025,7 @@ void TDoublesAhead::Complete(std::string_view text) {
 std::string TDoublesAhead::Finish(std::string&& text, std::vector<size_t>* kept,
                                   std::string_view lineEnd) {
   if (!State || !State->Complete || State->Dropped || !FitsInPlace(text, lineEnd))
-    return DeleteDoubles(std::move(text), kept, lineEnd);
+    return DeleteDoublesAlone(std::move(text), kept, lineEnd);
   text.resize(KeepCodedLines(text, State->Pieces, lineEnd, kept));
   return std::move(text);
 }

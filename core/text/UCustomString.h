@@ -72,7 +72,9 @@ std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept = nullpt
 // of that work is left when the text is complete. Its result is DeleteDoubles's.
 class TDoublesAhead {
  public:
-  TDoublesAhead();
+  // Each thread reads a piece of about this size at a time (a text of fewer than two pieces
+  // is read on one thread; one written is read ahead from four pieces on).
+  explicit TDoublesAhead(size_t piece = size_t{1} << 20);
   ~TDoublesAhead();
   TDoublesAhead(const TDoublesAhead&) = delete;
   TDoublesAhead& operator=(const TDoublesAhead&) = delete;
@@ -80,13 +82,17 @@ class TDoublesAhead {
   // The text as written so far: its bytes stay as they are and where they are until Complete.
   // An empty view: the text moved, and nothing more is read ahead.
   void Written(std::string_view text);
-  // The whole text, where it was written; every line is read when this returns.
+  // The whole text, where it was written (or, with nothing written before, where it is);
+  // every line is read when this returns.
   void Complete(std::string_view text);
   // DeleteDoubles(std::move(text), kept, lineEnd) of the completed text, which may have moved.
   std::string Finish(std::string&& text, std::vector<size_t>* kept, std::string_view lineEnd);
 
  private:
   struct TState;
+  static bool Fits(std::string_view text);
+
+  size_t Piece;
   std::unique_ptr<TState> State;
 };
 

@@ -404,10 +404,11 @@ TEST(Filters, randomCommandLines_DeleteDoublesMatchesTheLiteralFilter) {
   }
 }
 
-// A routing of many megabytes has its lines read on several threads at once: the lines kept
-// and their numbers are those of the one-thread filter, also where a piece defines an alias
-// (then the whole text is filtered as one) and with CR LF line ends.
-TEST(Filters, DeleteDoubles_largeTextsGiveTheOneThreadResult) {
+// A text of many pieces has its lines read on several threads at once (pieces of 4 KiB here,
+// of 1 MiB in the program): the lines kept and their numbers are those of the one-thread
+// filter, also where a piece defines an alias (then the whole text is filtered as one) and with
+// CR LF line ends.
+TEST(Filters, DoublesAhead_textsOfManyPiecesGiveTheOneThreadResult) {
   // Most lines with a number of their own in the name: many names, set more than once.
   struct TPiece {
     std::string Before;
@@ -434,10 +435,10 @@ TEST(Filters, DeleteDoubles_largeTextsGiveTheOneThreadResult) {
                                      {"echo x", true, ""}};
   std::mt19937 random(20261221);
   std::string base;
-  while (base.size() < (size_t{10} << 20)) {
+  while (base.size() < (size_t{200} << 10)) {
     const TPiece& piece = lines[random() % lines.size()];
     base += piece.Before;
-    if (piece.Numbered) base += std::to_string(random() % 20000);
+    if (piece.Numbered) base += std::to_string(random() % 500);
     base += piece.After + "\n";
   }
   for (const int variant : {0, 1, 2}) {
@@ -448,7 +449,9 @@ TEST(Filters, DeleteDoubles_largeTextsGiveTheOneThreadResult) {
     std::vector<size_t> keptOne;
     const std::string one = DeleteDoubles(std::string_view(text), &keptOne, lineEnd);
     std::vector<size_t> keptMany;
-    const std::string many = DeleteDoubles(std::string(text), &keptMany, lineEnd);
+    TDoublesAhead ahead(size_t{4} << 10);
+    ahead.Complete(text);
+    const std::string many = ahead.Finish(std::string(text), &keptMany, lineEnd);
     EXPECT_EQ(many, one) << "variant " << variant;
     EXPECT_EQ(keptMany, keptOne) << "variant " << variant;
     EXPECT_LT(many.size(), text.size() / 2) << "variant " << variant;

@@ -457,10 +457,11 @@ TEST_F(RouteTest, OnePassForms_randomTrees_agreeWithRoutingThenFilters) {
   }
 }
 
-// A routing of many megabytes has its lines read for DeleteDoubles while it is built: the
-// effective configuration is the one of the routing filtered afterwards, with its origins, also
-// where the size limit cuts the routing or an alias is defined in it.
-TEST_F(RouteTest, BuildEffectiveReport_largeRoutings_agreeWithRoutingThenFilters) {
+// A routing of many pieces has its lines read for DeleteDoubles while it is built (pieces of
+// 8 KiB here, of 1 MiB in the program, as BuildEffectiveReport does): the effective
+// configuration is the one of the routing filtered afterwards, with its origins, also where
+// the size limit cuts the routing or an alias is defined in it.
+TEST_F(RouteTest, RoutingReadAhead_agreesWithRoutingThenFilters) {
   // Lines around a number of their own: many names, each set several times.
   const std::vector<std::pair<std::string, std::string>> lines = {{"set sv_", " \"v\""},
                                                                   {"  x", " 1 // c"},
@@ -471,9 +472,9 @@ TEST_F(RouteTest, BuildEffectiveReport_largeRoutings_agreeWithRoutingThenFilters
                                                                   {"", ""}};
   std::mt19937 random(20261221);
   std::string big;
-  while (big.size() < (size_t{3} << 20)) {
+  while (big.size() < (size_t{100} << 10)) {
     const auto& [before, after] = lines[random() % lines.size()];
-    big += before.empty() ? "" : before + std::to_string(random() % 30000) + after;
+    big += before.empty() ? "" : before + std::to_string(random() % 3000) + after;
     big += "\r\n";
   }
   Doom.Write("big.cfg", big);
@@ -484,13 +485,24 @@ TEST_F(RouteTest, BuildEffectiveReport_largeRoutings_agreeWithRoutingThenFilters
   };
   for (const TCase& test :
        {TCase{"exec big.cfg\r\nexec big.cfg\r\nx1 2\r\nexec big.cfg", MaxRoutingSize},
-        TCase{"exec big.cfg\r\nexec big.cfg\r\nexec big.cfg", size_t{7} << 20},
+        TCase{"exec big.cfg\r\nexec big.cfg\r\nexec big.cfg", size_t{250} << 10},
         TCase{"exec big.cfg\r\nexec alias.cfg\r\nexec big.cfg", MaxRoutingSize}}) {
     TRouting reduced = BuildRoutingReport(test.Top, "top.cfg", Doom.Dir(), test.Limit, true);
     ReduceToEffective(reduced);
     for (const char* lineEnd : {"\r\n", "\n"}) {
-      const TRouting effective = BuildEffectiveReport(test.Top, "top.cfg", Doom.Dir(), test.Limit,
-                                                      true, MaxRoutingRead, lineEnd);
+      TDoublesAhead ahead(size_t{8} << 10);
+      TRouteBuilder builder(Doom.Dir(), test.Limit, true, MaxRoutingRead,
+                            {.LineEnd = lineEnd,
+                             .DropComments = true,
+                             .Sink = {},
+                             .Cancel = nullptr,
+                             .Ahead = &ahead});
+      builder.RouteFile(1, test.Top, "top.cfg");
+      ahead.Complete(builder.WrittenSoFar());
+      TRouting effective{builder.TakeOutput(), builder.ErrorWritten, builder.TakeOrigins()};
+      std::vector<size_t> kept;
+      effective.Text = ahead.Finish(std::move(effective.Text), &kept, lineEnd);
+      effective.Origins.Keep(kept);
       std::string expected = reduced.Text;
       if (lineEnd[0] == '\n') std::erase(expected, '\r');
       ASSERT_EQ(effective.Text, expected) << test.Top;
