@@ -3,9 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
@@ -36,20 +33,6 @@ VOSTREL_INLINE void CopyPiece(char* out, std::string_view piece, const char* rea
     std::memcpy(out, piece.data(), CopyStep);
   else
     std::memcpy(out, piece.data(), piece.size());
-}
-
-// Asks the system to back a large buffer with huge pages where it can: a routing of tens of
-// megabytes then costs a few hundred page faults instead of many thousands.
-void AdviseHugePages(std::string& buffer) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr uintptr_t Huge = uintptr_t{2} << 20;
-  const auto begin = reinterpret_cast<uintptr_t>(buffer.data());
-  const uintptr_t first = (begin + Huge - 1) & ~(Huge - 1);
-  const uintptr_t last = (begin + buffer.capacity()) & ~(Huge - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-  (void)buffer;
-#endif
 }
 
 // A text this small gives back the room reserved for a whole routing: copying it costs
@@ -103,7 +86,6 @@ TRouteBuilder::TRouteBuilder(std::string doomDir, size_t limit, bool withOrigins
   // Room for the whole routing at once: the buffer never moves as it grows, and the pages it
   // does not fill are never touched. A sink needs room for one piece.
   Text.reserve(Output.Sink ? 2 * SinkPiece : std::min(Limit, MaxRoutingSize) + 64);
-  AdviseHugePages(Text);
   LineStart.append(Output.LineEnd).append(2 * MaxRouteDepth + 2 + CopyStep, ' ');
 }
 
