@@ -355,7 +355,7 @@ TRunChoices TFmRun::Choices() const {
   return choices;
 }
 
-TServerCommand TFmRun::Command() const {
+TStartCommand TFmRun::Command() const {
   return ServerCommand(GlobalIni.DoomDir, GlobalIni.ServExe, Choices());
 }
 
@@ -363,7 +363,7 @@ void TFmRun::ShowCommand() {
   if (MeCommand) ShowCommand(Command());  // not while the dialog is being built
 }
 
-void TFmRun::ShowCommand(const TServerCommand& command) {
+void TFmRun::ShowCommand(const TStartCommand& command) {
   MeCommand->setPlainText(PathToQt(ShownCommand(command)));
   // Relative PWADs and paths are the server's own folder's.
   MeCommand->setToolTip(Qs(Const::TipRunsIn) + PathToQt(command.Dir));
@@ -371,7 +371,7 @@ void TFmRun::ShowCommand(const TServerCommand& command) {
 
 void TFmRun::RunServer() {
   // One command is both shown and started, so the two cannot differ.
-  const TServerCommand command = Command();
+  const TStartCommand command = Command();
   ShowCommand(command);
   const TStartResult start = StartServer(command);
   LbStatus->setText(IsStarted(start.Result) ? Qs(StartedMessage(start.ProcessId)) : QString());

@@ -32,7 +32,7 @@ class TFmRun : public QDialog {
   // The choices as they stand, and the start of the server on them (with its message).
   TRunChoices Choices() const;
   // The command "&Run Server!" starts now, from the settings and the choices.
-  TServerCommand Command() const;
+  TStartCommand Command() const;
   void RunServer();
 
  protected:
@@ -55,7 +55,7 @@ class TFmRun : public QDialog {
   void BtCopyCommandClick();
   // The command box follows every change of the choices.
   void ShowCommand();
-  void ShowCommand(const TServerCommand& command);
+  void ShowCommand(const TStartCommand& command);
 
   // The remembered lists: an entry added, edited in place, removed or moved is written back
   // to the settings file at once.

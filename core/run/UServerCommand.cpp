@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 
-TServerCommand ServerCommand(const std::string& doomDir, const std::string& servExe,
-                             const TRunChoices& choices) {
-  TServerCommand command;
+TStartCommand ServerCommand(const std::string& doomDir, const std::string& servExe,
+                            const TRunChoices& choices) {
+  TStartCommand command;
   command.Dir = doomDir;
 #ifdef _WIN32
   // The file the settings check found: a bare name would let the shell search the PATH for
@@ -56,7 +56,7 @@ std::string WindowsCommandLine(std::string_view file, std::string_view params) {
   return line.append(params);
 }
 
-std::string ShownCommand(const TServerCommand& command) {
+std::string ShownCommand(const TStartCommand& command) {
 #ifdef _WIN32
   return WindowsCommandLine(command.File, command.Params);
 #else

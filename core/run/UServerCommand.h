@@ -8,7 +8,7 @@
 #include "core/run/URunParams.h"
 
 // One start, computed once: what the start runs and what the run dialog shows are this.
-struct TServerCommand {
+struct TStartCommand {
   std::string Dir;  // the working directory, the DOOM directory as set
   // POSIX: the executable's absolute path, run with Args. Windows: the executable as the
   // shell's "open" gets it (Dir and the name joined), run with Params.
@@ -19,8 +19,8 @@ struct TServerCommand {
 
 // The command for the choices. The executable is the DOOM directory and servExe joined
 // directly; on POSIX it is made absolute here, before the start changes the working directory.
-TServerCommand ServerCommand(const std::string& doomDir, const std::string& servExe,
-                             const TRunChoices& choices);
+TStartCommand ServerCommand(const std::string& doomDir, const std::string& servExe,
+                            const TRunChoices& choices);
 
 // A word as a POSIX shell reads it back: bare when it holds only characters no shell treats
 // specially, else in single quotes, each single quote inside written '\''.
@@ -32,4 +32,4 @@ std::string PosixCommandLine(std::string_view file, const std::vector<std::strin
 std::string WindowsCommandLine(std::string_view file, std::string_view params);
 
 // The command as this platform starts it.
-std::string ShownCommand(const TServerCommand& command);
+std::string ShownCommand(const TStartCommand& command);

@@ -23,7 +23,7 @@
 
 #ifdef _WIN32
 
-TStartResult StartServer(const TServerCommand& command) {
+TStartResult StartServer(const TStartCommand& command) {
   // The extended form of the shell's "open" gives the same result numbers and the process; the
   // wide one takes names outside the code page unchanged.
   const std::wstring file = WideName(command.File);
@@ -144,7 +144,7 @@ std::string ReadToEnd(int fd) {
 
 }  // namespace
 
-TStartResult StartServer(const TServerCommand& command) {
+TStartResult StartServer(const TStartCommand& command) {
   std::vector<std::string> args = command.Args;
   args.insert(args.begin(), command.File);
   std::vector<char*> argv;

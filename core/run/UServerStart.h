@@ -35,7 +35,7 @@ inline bool IsStarted(int result) { return result > RunDllNotFound; }
 // Starts the command in its working directory, detached: the program keeps no handle to the
 // server and does not wait. On Windows the shell opens the file with the parameter string;
 // elsewhere the file (never searched in PATH) is executed with the arguments, without a shell.
-TStartResult StartServer(const TServerCommand& command);
+TStartResult StartServer(const TStartCommand& command);
 
 // The message shown for a result number; empty for success and every unnamed number.
 std::string_view RunResultMessage(int result);

@@ -71,7 +71,7 @@ TEST(CommandLine, showsTheExecutableAndWhatItGets) {
 
 TEST(ServerCommand, holdsWhatThisPlatformStarts) {
   const TRunChoices choices{{"+map map01"}, {"-port 10666"}, {"my wad.wad"}, "/cfg/a b.cfg"};
-  const TServerCommand command = ServerCommand("doom/", "zserv", choices);
+  const TStartCommand command = ServerCommand("doom/", "zserv", choices);
   EXPECT_EQ(command.Dir, "doom/");
 #ifdef _WIN32
   // The file the settings check found; the names with spaces quoted for the C runtime.
