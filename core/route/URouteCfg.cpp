@@ -151,11 +151,12 @@ VOSTREL_INLINE char* TRouteBuilder::Room(size_t bytes) {
   return Text.data() + Used;
 }
 
-// Within the room reserved, so that the text never moves while the routing fits in it.
+// Within the room reserved, so that the text never moves while the routing fits in it. The
+// steps grow from a page to 64 KiB: a short routing zero-fills no more than it needs.
 void TRouteBuilder::Grow(size_t bytes) {
-  constexpr size_t Step = size_t{64} << 10;
+  const size_t step = std::clamp(Text.size(), size_t{4} << 10, size_t{64} << 10);
   const char* const before = Text.data();
-  Text.resize(std::max(Used + bytes, std::min(Text.size() + Step, Text.capacity())));
+  Text.resize(std::max(Used + bytes, std::min(Text.size() + step, Text.capacity())));
   if (Output.Ahead)
     Output.Ahead->Written(Text.data() == before ? WrittenSoFar() : std::string_view{});
 }
