@@ -21,6 +21,8 @@ namespace {
 
 // A sink takes the output in pieces of about this size.
 constexpr size_t SinkPiece = size_t{1} << 20;
+// The room a routing starts in; it is read ahead only once it is several times larger.
+constexpr size_t FirstRoom = size_t{1} << 20;
 
 // Bytes that may always be written past a line in the output, and read past its head in
 // LineStart: short pieces are copied in steps of a fixed size.
@@ -83,9 +85,10 @@ TRouteBuilder::TRouteBuilder(std::string doomDir, size_t limit, bool withOrigins
       WithOrigins(withOrigins),
       Output(std::move(output)),
       ReadLimit(readLimit) {
-  // Room for the whole routing at once: the buffer never moves as it grows, and the pages it
-  // does not fill are never touched. A sink needs room for one piece.
-  Text.reserve(Output.Sink ? 2 * SinkPiece : std::min(Limit, MaxRoutingSize) + 64);
+  // A sink needs room for one piece; a routing starts in a small room (the sanitizers mark
+  // every byte of a room, and Windows commits it), and moves once, early, into room for the
+  // largest routing.
+  Text.reserve(Output.Sink ? 2 * SinkPiece : std::min(FullRoom(), FirstRoom));
   LineStart.append(Output.LineEnd).append(2 * MaxRouteDepth + 2 + CopyStep, ' ');
 }
 
@@ -151,11 +154,18 @@ VOSTREL_INLINE char* TRouteBuilder::Room(size_t bytes) {
   return Text.data() + Used;
 }
 
+size_t TRouteBuilder::FullRoom() const {
+  return Output.Sink ? 2 * SinkPiece : std::min(Limit, MaxRoutingSize) + 64;
+}
+
 // Within the room reserved, so that the text never moves while the routing fits in it. The
 // steps grow from a page to 64 KiB: a short routing zero-fills no more than it needs.
 void TRouteBuilder::Grow(size_t bytes) {
   const size_t step = std::clamp(Text.size(), size_t{4} << 10, size_t{64} << 10);
   const char* const before = Text.data();
+  // Before anything reads the text ahead: it reads only a text of several MiB.
+  if (Used + bytes > Text.capacity() && Text.capacity() < FullRoom())
+    Text.reserve(std::max(FullRoom(), Used + bytes));
   Text.resize(std::max(Used + bytes, std::min(Text.size() + step, Text.capacity())));
   if (Output.Ahead)
     Output.Ahead->Written(Text.data() == before ? WrittenSoFar() : std::string_view{});

@@ -98,6 +98,8 @@ class TRouteBuilder {
   void RouteInclude(int depth, std::string_view argument, TLineOrigin from);
   void Stop();
   bool CancelRequested() const;
+  // The room for the largest routing (or sink piece) this builder may write.
+  size_t FullRoom() const;
   // readable: the end of the memory that may be read from the line on; null for the line alone.
   void Append(size_t indent, std::string_view line, const char* readable);
   char* Room(size_t bytes);
