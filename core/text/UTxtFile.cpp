@@ -567,10 +567,39 @@ std::string NotFoundMarker(std::string_view name) {
   return marker;
 }
 
+#ifndef _WIN32
+namespace {
+
+// A regular file open for reading, closed with this object; Fd is -1 for anything else.
+// O_NONBLOCK keeps a FIFO from blocking the open; fstat of the opened file then refuses
+// everything that is not a regular file.
+struct TRegularFile {
+  explicit TRegularFile(const std::string& path)
+      : Fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+    struct stat st;
+    if (Fd >= 0 && (::fstat(Fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+      ::close(Fd);
+      Fd = -1;
+    } else if (Fd >= 0) {
+      Size = static_cast<uintmax_t>(st.st_size);
+    }
+  }
+  ~TRegularFile() {
+    if (Fd >= 0) ::close(Fd);
+  }
+  TRegularFile(const TRegularFile&) = delete;
+  TRegularFile& operator=(const TRegularFile&) = delete;
+
+  int Fd;
+  uintmax_t Size = 0;
+};
+
+}  // namespace
+#endif
+
 // On POSIX one open, one fstat and (for a file that does not grow meanwhile) one read: the route
-// builder reads every included file this way. O_NONBLOCK keeps a FIFO from blocking the open;
-// fstat of the opened file then refuses everything that is not a regular file. The size is
-// checked while reading too, since some regular files (under /proc) report none.
+// builder reads every included file this way. The size is checked while reading too, since some
+// regular files (under /proc) report none.
 TFileBytes ReadFileBytes(std::string_view name, size_t maxBytes) {
   TFileBytes result;
   if (!UsableName(name)) return result;
@@ -582,19 +611,14 @@ TFileBytes ReadFileBytes(std::string_view name, size_t maxBytes) {
   };
   std::string& content = result.Bytes;
 #ifndef _WIN32
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return result;
-  struct FdCloser {
-    int Fd;
-    ~FdCloser() { ::close(Fd); }
-  } closer{fd};
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return result;
-  if (static_cast<uintmax_t>(st.st_size) > maxBytes) return tooLarge();
+  const TRegularFile file(path);
+  if (file.Fd < 0) return result;
+  const int fd = file.Fd;
+  if (file.Size > maxBytes) return tooLarge();
   // One byte more than the size shows whether the file grew; a file reporting no size is read
   // in growing steps up to one byte past the cap.
   const size_t room = maxBytes < std::numeric_limits<size_t>::max() ? maxBytes + 1 : maxBytes;
-  content.resize(std::min(static_cast<size_t>(st.st_size) + 1, room));
+  content.resize(std::min(static_cast<size_t>(file.Size) + 1, room));
   size_t total = 0;
   for (;;) {
     const size_t wanted = content.size() - total;
@@ -640,13 +664,8 @@ bool MayReadFile(std::string_view name, size_t maxBytes) {
   if (!UsableName(name)) return false;
   const std::string path(name);
 #ifndef _WIN32
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  const bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                      static_cast<uintmax_t>(st.st_size) <= maxBytes;
-  ::close(fd);
-  return usable;
+  const TRegularFile file(path);
+  return file.Fd >= 0 && file.Size <= maxBytes;
 #else
   if (!IsRegularFile(path)) return false;
   std::error_code ec;
