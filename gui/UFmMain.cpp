@@ -778,6 +778,10 @@ void TFmMain::ShowInRoutePane(TPaneContent content, TPaneHeaders headers) {
   FillingRoute = false;
 }
 
+bool TFmMain::IsFilter(TPaneCommand command) {
+  return command == TPaneCommand::DeleteComments || command == TPaneCommand::DeleteDoubles;
+}
+
 bool TFmMain::IsWorking() const { return Work->Busy() || !Waiting.empty(); }
 
 void TFmMain::QueuePaneCommand(TPaneCommand command) {
@@ -811,7 +815,7 @@ void TFmMain::CancelPaneWork() {
 // A filter shares the routing pane's bytes and origins and makes new ones: a cancelled filter
 // leaves them as they were.
 std::function<TPaneContent(const std::atomic<bool>&)> TFmMain::PaneJob(TPaneCommand command) const {
-  if (command == TPaneCommand::DeleteComments || command == TPaneCommand::DeleteDoubles) {
+  if (IsFilter(command)) {
     const bool comments = command == TPaneCommand::DeleteComments;
     return [comments, text = RouteBytes, origins = RouteSource](const std::atomic<bool>&) {
       std::vector<size_t> kept;
@@ -857,8 +861,7 @@ void TFmMain::ShowPaneResult(TPaneCommand command, std::optional<TPaneContent> c
     User().ShowMessage(Const::MsgPaneWorkFailed);
     return;
   }
-  const bool filter =
-      command == TPaneCommand::DeleteComments || command == TPaneCommand::DeleteDoubles;
+  const bool filter = IsFilter(command);
   const TPaneHeaders headers = filter                                 ? RouteHeaders
                                : command == TPaneCommand::CheckSyntax ? TPaneHeaders::None
                                                                       : TPaneHeaders::Open;

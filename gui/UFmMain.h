@@ -152,6 +152,8 @@ class TFmMain : public QMainWindow {
   // given: one given while another runs waits for it, so that a filter works on the routing
   // made before it. Escape cancels the one running and those waiting; the pane stays as it was.
   enum class TPaneCommand { Route, DeleteComments, DeleteDoubles, Effective, CheckSyntax };
+  // The two that work on the routing pane's text rather than the editor's.
+  static bool IsFilter(TPaneCommand command);
   void QueuePaneCommand(TPaneCommand command);
   void StartNextPaneCommand();
   void CancelPaneWork();
