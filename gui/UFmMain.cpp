@@ -824,9 +824,10 @@ std::function<TPaneContent(const std::atomic<bool>&)> TFmMain::PaneJob(TPaneComm
       return PaneContentOf(std::move(left), origins->Kept(kept));
     };
   }
-  const std::string text = EditorText();
+  std::string text = EditorText();
   if (command == TPaneCommand::CheckSyntax) {
-    return [text, file = FileName, doomDir = GlobalIni.DoomDir](const std::atomic<bool>& cancel) {
+    return [text = std::move(text), file = FileName,
+            doomDir = GlobalIni.DoomDir](const std::atomic<bool>& cancel) {
       // One line per complaint, in the order the server would make them; each knows its place.
       const TServerState state = ExecuteConfiguration(text, file, doomDir, &cancel);
       std::string lines;
@@ -844,7 +845,7 @@ std::function<TPaneContent(const std::atomic<bool>&)> TFmMain::PaneJob(TPaneComm
   // The effective configuration is made in one pass, comments left out as the files are
   // routed, so that the pane is filled once, with the final text.
   const bool effective = command == TPaneCommand::Effective;
-  return [effective, text, file = FileName,
+  return [effective, text = std::move(text), file = FileName,
           doomDir = GlobalIni.DoomDir](const std::atomic<bool>& cancel) {
     const auto build = effective ? BuildEffectiveReport : BuildRoutingReport;
     TRouting routing =

@@ -88,7 +88,7 @@ TRouteBuilder::TRouteBuilder(std::string doomDir, size_t limit, bool withOrigins
   // A sink needs room for one piece; a routing starts in a small room (the sanitizers mark
   // every byte of a room, and Windows commits it), and moves once, early, into room for the
   // largest routing.
-  Text.reserve(Output.Sink ? 2 * SinkPiece : std::min(FullRoom(), FirstRoom));
+  Text.reserve(Output.Sink ? FullRoom() : std::min(FullRoom(), FirstRoom));
   LineStart.append(Output.LineEnd).append(2 * MaxRouteDepth + 2 + CopyStep, ' ');
 }
 
