@@ -11,8 +11,9 @@ TPaneContent PaneContentOf(std::string bytes, TRouteOrigins origins) {
   // the room of those it read: the text kept beside the pane holds no more than it needs.
   if (bytes.capacity() - bytes.size() > bytes.size() / 4 + 4096) bytes.shrink_to_fit();
   TPaneContent content;
-  content.Encoding = EncodingOf(bytes);
-  content.Shown = ToPane(bytes, content.Encoding);
+  TPaneText shown = DocumentToPane(bytes);  // the encoding found in the pass that converts
+  content.Encoding = shown.Encoding;
+  content.Shown = std::move(shown.Text);
   content.Lines = LineCount(bytes);
   content.Bytes = std::move(bytes);
   content.Origins = std::move(origins);
