@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "cli/UCli.h"
 #include "core/text/UConst.h"
 
@@ -35,9 +39,22 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 #endif
 }
 
+// The tool runs once and ends: memory it frees stays with it for its next blocks. glibc
+// otherwise gives every block of more than a few hundred KiB fresh pages of its own and hands
+// them back when it is freed, and the system clears each fresh page first; an effective
+// configuration of a large routing, which holds and frees file texts and pieces of the routing
+// by the hundred, spent about a fifth of its time on that.
+void KeepFreedMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedMemory();
   std::ios::sync_with_stdio(false);
   const int status = RunCli(Arguments(argc, argv), std::cout, std::cerr);
   std::cout.flush();

@@ -88,7 +88,7 @@ TRouteBuilder::TRouteBuilder(std::string doomDir, size_t limit, bool withOrigins
   // A sink needs room for one piece; a routing starts in a small room (the sanitizers mark
   // every byte of a room, and Windows commits it), and moves once, early, into room for the
   // largest routing.
-  Text.reserve(Output.Sink ? FullRoom() : std::min(FullRoom(), FirstRoom));
+  if (!Output.Runs) Text.reserve(Output.Sink ? FullRoom() : std::min(FullRoom(), FirstRoom));
   LineStart.append(Output.LineEnd).append(2 * MaxRouteDepth + 2 + CopyStep, ' ');
 }
 
@@ -99,6 +99,10 @@ bool TRouteBuilder::AddRouteLine(std::string_view line, int depth, TLineOrigin o
 
 bool TRouteBuilder::AddLine(std::string_view line, size_t indent, TLineOrigin origin,
                             const char* readable) {
+  if (Output.Runs) {  // the runs count the limit once they are read
+    Output.Runs->AddLine(line, indent);
+    return true;
+  }
   const size_t needed = (Size == 0 ? 0 : 2) + indent + line.size();
   if (Size + needed > Limit) {
     if (WithOrigins) Origins.Lines.push_back(origin);  // the error line's
@@ -118,7 +122,7 @@ bool TRouteBuilder::AddLine(std::string_view line, size_t indent, TLineOrigin or
 void TRouteBuilder::Stop() {
   Stopped = true;
   ErrorWritten = true;
-  Append(0, Const::RouteTooLarge, nullptr);
+  if (!Output.Runs) Append(0, Const::RouteTooLarge, nullptr);
 }
 
 bool TRouteBuilder::CancelRequested() const {
@@ -235,6 +239,10 @@ VOSTREL_INLINE bool TRouteBuilder::AddPlainLine(std::string_view line, size_t in
 // One scan per line for its end (CR LF, a lone CR or a lone LF, as TLineReader's editor
 // rules); a line is read as the server reads it only when the letters of "exec" are in it.
 void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) {
+  if (Output.Runs) {
+    RouteRuns(depth, text);
+    return;
+  }
   const size_t indent = 2 * static_cast<size_t>(depth > 1 ? depth - 1 : 0);
   const size_t size = text.size();
   uint32_t number = 0;
@@ -255,6 +263,34 @@ void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) 
     } else {
       RouteExecLine(depth, line, origin);
     }
+    if (end == size) break;
+    begin = end + (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n' ? 2 : 1);
+  }
+}
+
+// Only a line where the letters of "exec" appear is read here; the lines between go to the
+// runs as they are, read on other threads. The routing stops as soon as the runs give up.
+void TRouteBuilder::RouteRuns(int depth, std::string_view text) {
+  const size_t indent = 2 * static_cast<size_t>(depth > 1 ? depth - 1 : 0);
+  const size_t size = text.size();
+  const std::shared_ptr<const std::string> owner = Owner;
+  const auto isBreak = [&](size_t at) { return text[at] == '\r' || text[at] == '\n'; };
+  for (size_t begin = 0; !Stopped;) {
+    if (CancelRequested() || Output.Runs->GivesUp()) {
+      Stopped = true;
+      break;
+    }
+    const size_t exec = FindExecWord(text, begin);
+    if (exec == std::string_view::npos) {
+      Output.Runs->AddRun(owner, text, begin, size, indent);
+      break;
+    }
+    size_t start = exec;
+    while (start > begin && !isBreak(start - 1)) --start;
+    size_t end = exec;
+    while (end < size && !isBreak(end)) ++end;
+    Output.Runs->AddRun(owner, text, begin, start, indent);
+    RouteExecLine(depth, text.substr(start, end - start), {});
     if (end == size) break;
     begin = end + (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n' ? 2 : 1);
   }
@@ -309,7 +345,15 @@ void TRouteBuilder::RouteInclude(int depth, std::string_view argument, TLineOrig
   }
   if (file.Status == TReadStatus::Read) {
     BytesRead += file.Bytes.size();
-    RouteFile(depth, file.Bytes, path, from);
+    if (!Output.Runs) {
+      RouteFile(depth, file.Bytes, path, from);
+      return;
+    }
+    // Its runs hold the text until they are read.
+    auto owner = std::make_shared<const std::string>(std::move(file.Bytes));
+    const std::shared_ptr<const std::string> outer = std::exchange(Owner, owner);
+    RouteFile(depth, *owner, path, from);
+    Owner = outer;
     return;
   }
   // An unreadable file shows its header and the error line that stands in for its content,
@@ -349,11 +393,41 @@ TRouting BuildRoutingReport(std::string_view text, std::string_view fileName,
                nullptr);
 }
 
+namespace {
+
+// Without origins the routing is never written whole: its runs of lines are read on threads
+// while further files are routed. Nothing when a limit cuts the routing, which then tells
+// where, or when it is cancelled.
+std::optional<TRouting> EffectiveOfRuns(std::string_view text, std::string_view fileName,
+                                        std::string_view doomDir, size_t limit, size_t readLimit,
+                                        std::string_view lineEnd, const std::atomic<bool>* cancel) {
+  TDoublesOfRuns runs(lineEnd, limit);
+  TRouteBuilder builder(std::string(doomDir), limit, false, readLimit,
+                        {.LineEnd = lineEnd,
+                         .DropComments = true,
+                         .Sink = {},
+                         .Cancel = cancel,
+                         .Ahead = nullptr,
+                         .Runs = &runs});
+  builder.RouteFile(1, text, fileName);
+  // Cancelled, the routing written out stops at its next line too.
+  if (builder.Stopped) return std::nullopt;
+  std::optional<std::string> effective = runs.Finish();
+  if (!effective) return std::nullopt;
+  return TRouting{std::move(*effective), builder.ErrorWritten, {}};
+}
+
+}  // namespace
+
 // The lines of the routing are read for DeleteDoubles while it is built.
 TRouting BuildEffectiveReport(std::string_view text, std::string_view fileName,
                               std::string_view doomDir, size_t limit, bool withOrigins,
                               size_t readLimit, std::string_view lineEnd,
                               const std::atomic<bool>* cancel) {
+  if (!withOrigins)
+    if (std::optional<TRouting> effective =
+            EffectiveOfRuns(text, fileName, doomDir, limit, readLimit, lineEnd, cancel))
+      return std::move(*effective);
   TDoublesAhead ahead;
   TRouting routing =
       Route(text, fileName, doomDir, limit, withOrigins, readLimit, lineEnd, true, cancel, &ahead);

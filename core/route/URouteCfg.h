@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,7 @@ struct TRouteOrigins {
 inline constexpr size_t MaxRoutingRead = size_t{256} << 20;
 
 class TDoublesAhead;
+class TDoublesOfRuns;
 
 // How a routing is written: its line break, whether comment lines are left out (as
 // DeleteComments would drop them later), and, when Sink is set, where the output goes as it
@@ -59,6 +61,9 @@ struct TRouteOutput {
   const std::atomic<bool>* Cancel = nullptr;
   // Without a sink: told of the routing as it grows, to read its lines meanwhile.
   TDoublesAhead* Ahead = nullptr;
+  // Instead of writing the routing: the runs of lines between exec lines and the routing's own
+  // lines go here, and the limit is left to it (an effective configuration without origins).
+  TDoublesOfRuns* Runs = nullptr;
 };
 
 class TRouteBuilder {
@@ -91,6 +96,7 @@ class TRouteBuilder {
  private:
   bool AddMarkLines(std::string_view mark, int depth, TLineOrigin origin);
   void RouteLines(int depth, std::string_view text, uint32_t file);
+  void RouteRuns(int depth, std::string_view text);
   void RouteExecLine(int depth, std::string_view line, TLineOrigin origin);
   bool AddPlainLine(std::string_view line, size_t indent, const char* readable);
   bool AddLine(std::string_view line, size_t indent, TLineOrigin origin,
@@ -112,6 +118,7 @@ class TRouteBuilder {
   TRouteOrigins Origins;
   size_t ReadLimit;
   size_t BytesRead = 0;
+  std::shared_ptr<const std::string> Owner;  // of the file text being routed into runs
   // Every line goes once, in its final form, into one buffer; its first Used bytes are written.
   std::string Text;
   size_t Used = 0;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,40 @@ class TDoublesAhead {
   static bool Fits(std::string_view text);
 
   size_t Piece;
+  std::unique_ptr<TState> State;
+};
+
+// DeleteDoubles of a routing that is never written out whole: the router hands over the runs
+// of a file's lines between its exec lines, each run at its indentation, and the lines of its
+// own (headers, error lines, lines that do more than exec). Threads of this class read each
+// run as a routing without comments would hold it (empty lines and comment lines left out)
+// for DeleteDoubles, while the router reads further files, and keep only the lines that may
+// stay. The result is DeleteDoubles of that routing, its lines joined by lineEnd.
+class TDoublesOfRuns {
+ public:
+  // limit: the routing's bound, as TRouteBuilder counts it (CR LF line ends, comments
+  // included). A run is read in pieces of about piece bytes, on threads from four pieces on.
+  explicit TDoublesOfRuns(std::string_view lineEnd, size_t limit, size_t piece = size_t{1} << 20);
+  ~TDoublesOfRuns();
+  TDoublesOfRuns(const TDoublesOfRuns&) = delete;
+  TDoublesOfRuns& operator=(const TDoublesOfRuns&) = delete;
+
+  // The lines of text from a line's start up to another line's start (or the text's end),
+  // each indented. The text's bytes stay as they are while owner lives, or, without an owner,
+  // until Finish.
+  void AddRun(std::shared_ptr<const std::string> owner, std::string_view text, size_t from,
+              size_t to, size_t indent);
+  // A line of the routing's own, indented; it holds no line break.
+  void AddLine(std::string_view line, size_t indent);
+  // Whether the routing need not go on: the lines read so far pass the limit, or may define
+  // an alias. Only the routing itself then tells which lines are cut, and the aliases are
+  // followed in it.
+  bool GivesUp() const;
+  // The effective text, once every run is read; nothing when it gives up.
+  std::optional<std::string> Finish();
+
+ private:
+  struct TState;
   std::unique_ptr<TState> State;
 };
 

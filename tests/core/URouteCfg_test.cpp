@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
 #include "core/text/UTxtFile.h"
 #include "support/JoinCrLf.h"
@@ -461,8 +462,9 @@ TEST_F(RouteTest, OnePassForms_randomTrees_agreeWithRoutingThenFilters) {
 // 8 KiB here, of 1 MiB in the program, as BuildEffectiveReport does): the effective
 // configuration is the one of the routing filtered afterwards, with its origins, also where
 // the size limit cuts the routing or an alias is defined in it.
-TEST_F(RouteTest, RoutingReadAhead_agreesWithRoutingThenFilters) {
-  // Lines around a number of their own: many names, each set several times.
+// big.cfg: 100 KiB of lines around numbers of their own, many names each set several times;
+// alias.cfg: the same, then an alias defined and run.
+void WriteLargeFiles(const TTempDir& doom) {
   const std::vector<std::pair<std::string, std::string>> lines = {{"set sv_", " \"v\""},
                                                                   {"  x", " 1 // c"},
                                                                   {"// comment ", ""},
@@ -477,16 +479,23 @@ TEST_F(RouteTest, RoutingReadAhead_agreesWithRoutingThenFilters) {
     big += before.empty() ? "" : before + std::to_string(random() % 3000) + after;
     big += "\r\n";
   }
-  Doom.Write("big.cfg", big);
-  Doom.Write("alias.cfg", big + "alias q x1 5\r\nq\r\n");
-  struct TCase {
-    std::string Top;
-    size_t Limit;
-  };
-  for (const TCase& test :
-       {TCase{"exec big.cfg\r\nexec big.cfg\r\nx1 2\r\nexec big.cfg", MaxRoutingSize},
-        TCase{"exec big.cfg\r\nexec big.cfg\r\nexec big.cfg", size_t{250} << 10},
-        TCase{"exec big.cfg\r\nexec alias.cfg\r\nexec big.cfg", MaxRoutingSize}}) {
+  doom.Write("big.cfg", big);
+  doom.Write("alias.cfg", big + "alias q x1 5\r\nq\r\n");
+}
+
+struct TLargeCase {
+  std::string Top;
+  size_t Limit;
+};
+// The second is cut by its size limit.
+const TLargeCase LargeCases[] = {
+    {"exec big.cfg\r\nexec big.cfg\r\nx1 2\r\nexec big.cfg", MaxRoutingSize},
+    {"exec big.cfg\r\nexec big.cfg\r\nexec big.cfg", size_t{250} << 10},
+    {"exec big.cfg\r\nexec alias.cfg\r\nexec big.cfg", MaxRoutingSize}};
+
+TEST_F(RouteTest, RoutingReadAhead_agreesWithRoutingThenFilters) {
+  WriteLargeFiles(Doom);
+  for (const TLargeCase& test : LargeCases) {
     TRouting reduced = BuildRoutingReport(test.Top, "top.cfg", Doom.Dir(), test.Limit, true);
     ReduceToEffective(reduced);
     for (const char* lineEnd : {"\r\n", "\n"}) {
@@ -510,6 +519,45 @@ TEST_F(RouteTest, RoutingReadAhead_agreesWithRoutingThenFilters) {
       ASSERT_EQ(effective.Origins.Lines.size(), reduced.Origins.Lines.size()) << test.Top;
       for (size_t line = 0; line < reduced.Origins.Lines.size(); ++line)
         ASSERT_EQ(effective.Origins.Prefix(line), reduced.Origins.Prefix(line)) << test.Top;
+    }
+  }
+}
+
+// Without origins the effective configuration is made of the runs of lines between exec
+// lines, read on threads (pieces of 8 KiB here, of 1 MiB in the program) while further files
+// are routed: the same text. A routing cut by its limit, or one that may define an alias, is
+// left to the routing written out, which tells where it ends and follows the aliases.
+TEST_F(RouteTest, RunsReadOnThreads_agreeWithRoutingThenFilters) {
+  WriteLargeFiles(Doom);
+  Doom.Write("nested.cfg", "// top\r\n  exec big.cfg ; x1 9\r\n\r\nexec nothere.cfg\rx1 3");
+  std::vector<TLargeCase> cases(std::begin(LargeCases), std::end(LargeCases));
+  cases.push_back({"exec nested.cfg\nexec big.cfg\r\nexec nested.cfg", MaxRoutingSize});
+  for (const TLargeCase& test : cases) {
+    TRouting reduced = BuildRoutingReport(test.Top, "top.cfg", Doom.Dir(), test.Limit);
+    ReduceToEffective(reduced);
+    const bool givesUp =
+        reduced.Text.ends_with(Const::RouteTooLarge) || test.Top.find("alias") != std::string::npos;
+    for (const char* lineEnd : {"\r\n", "\n"}) {
+      std::string expected = reduced.Text;
+      if (lineEnd[0] == '\n') std::erase(expected, '\r');
+      TDoublesOfRuns runs(lineEnd, test.Limit, size_t{8} << 10);
+      TRouteBuilder builder(Doom.Dir(), test.Limit, false, MaxRoutingRead,
+                            {.LineEnd = lineEnd,
+                             .DropComments = true,
+                             .Sink = {},
+                             .Cancel = nullptr,
+                             .Ahead = nullptr,
+                             .Runs = &runs});
+      builder.RouteFile(1, test.Top, "top.cfg");
+      const std::optional<std::string> effective = builder.Stopped ? std::nullopt : runs.Finish();
+      EXPECT_EQ(effective.has_value(), !givesUp) << test.Top;
+      if (effective) {
+        EXPECT_EQ(*effective, expected) << test.Top;
+      }
+      const TRouting report = BuildEffectiveReport(test.Top, "top.cfg", Doom.Dir(), test.Limit,
+                                                   false, MaxRoutingRead, lineEnd);
+      EXPECT_EQ(report.Text, expected) << test.Top;
+      EXPECT_EQ(report.ErrorWritten, reduced.ErrorWritten) << test.Top;
     }
   }
 }
