@@ -1,7 +1,8 @@
 // The route builder on real files: the input, cut at NUL bytes, is the editor text and the
 // files 1.cfg to 3.cfg of a DOOM folder, which may exec one another (and 0.cfg is the editor
-// text saved). An LF file routes as its CR LF twin, every routing line has its origin, and a
-// routing's effective configuration is its own effective configuration.
+// text saved). An LF file routes as its CR LF twin, every routing line has its origin, a
+// routing's effective configuration is its own effective configuration, and the one made while
+// routing is the same.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "every routing line has its origin");
   const std::string effective = Effective(routing.Text);
   FuzzCheck(Effective(effective) == effective, "effective(effective(r)) == effective(r)");
+  FuzzCheck(BuildEffectiveReport(UniformLineEnds(pieces[0]), Doom().Path("0.cfg"), Doom().Dir(),
+                                 OutputLimit, false, ReadLimit)
+                    .Text == effective,
+            "the effective configuration made while routing is the routing's, filtered");
 
   const TRouting lf = RouteAll(pieces, [](const std::string& p) { return WithoutCr(p); });
   const TRouting crlf =

@@ -1211,6 +1211,7 @@ struct TDoublesOfRuns::TState : TPieceThreads {
   size_t Added = 0;                  // bytes of every piece added
   std::atomic<size_t> SizeRead{0};   // what the limit counts of the pieces read
   std::string Own;                   // the router's own lines since the last run, each with LF
+  size_t OwnSize = 0;                // what the limit counts of them
   std::atomic<bool> GaveUp{false};   // a piece may define an alias
   std::vector<TKeyMap> Maps;         // one a thread that reads: the caller's first
   std::vector<TRunScratch> Scratch;  // one a thread, as Maps
@@ -1298,6 +1299,7 @@ struct TDoublesOfRuns::TState : TPieceThreads {
     if (Own.empty()) return;
     auto owner = std::make_shared<const std::string>(std::move(Own));
     Own.clear();
+    OwnSize = 0;  // counted once the piece is read
     const std::string_view text = *owner;
     Add(TRunPiece::Of(std::move(owner), text, 0, text.size(), 0));
   }
@@ -1334,13 +1336,17 @@ void TDoublesOfRuns::AddRun(std::shared_ptr<const std::string> owner, std::strin
   State->Add(TRunPiece::Of(std::move(owner), text, from, to, indent));
 }
 
+// The lines of its own go as pieces of their own as well, so that a routing of nothing else
+// (a file that executes thousands of missing files) is bounded as any other.
 void TDoublesOfRuns::AddLine(std::string_view line, size_t indent) {
   State->Own.append(indent, ' ').append(line).append(1, '\n');
+  State->OwnSize += 2 + indent + line.size();
+  if (State->Own.size() >= State->Piece) State->FlushOwnLines();
 }
 
 bool TDoublesOfRuns::GivesUp() const {
   return State->GaveUp.load(std::memory_order_relaxed) ||
-         State->SizeRead.load(std::memory_order_relaxed) > State->Limit + 2;
+         State->SizeRead.load(std::memory_order_relaxed) + State->OwnSize > State->Limit + 2;
 }
 
 std::optional<std::string> TDoublesOfRuns::Finish() {
