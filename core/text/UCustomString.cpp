@@ -1212,7 +1212,7 @@ struct TDoublesOfRuns::TState : TPieceThreads {
   std::atomic<size_t> SizeRead{0};   // what the limit counts of the pieces read
   std::string Own;                   // the router's own lines since the last run, each with LF
   size_t OwnSize = 0;                // what the limit counts of them
-  std::atomic<bool> GaveUp{false};   // a piece may define an alias
+  std::atomic<bool> GaveUp{false};   // a piece may define an alias, or reading one failed
   std::vector<TKeyMap> Maps;         // one a thread that reads: the caller's first
   std::vector<TRunScratch> Scratch;  // one a thread, as Maps
   bool Started = false;              // whether threads were asked for
@@ -1245,6 +1245,7 @@ struct TDoublesOfRuns::TState : TPieceThreads {
       }
       SizeRead.fetch_add(piece.Size, std::memory_order_relaxed);
     } catch (...) {
+      GaveUp.store(true, std::memory_order_relaxed);  // no memory: the router need not go on
       {
         const std::lock_guard lock(Mutex);
         Failure = std::current_exception();
@@ -1326,12 +1327,15 @@ void TDoublesOfRuns::AddRun(std::shared_ptr<const std::string> owner, std::strin
                             size_t from, size_t to, size_t indent) {
   if (from >= to) return;
   State->FlushOwnLines();
-  // A long run is cut after a line feed, where a line always begins.
+  // A long run is cut where a line begins: after a line break, a CR LF taken whole.
+  const std::string_view run = text.substr(0, to);
   while (to - from > State->Piece) {
-    const size_t lf = text.substr(0, to).find('\n', from + State->Piece);
-    if (lf == std::string_view::npos || lf + 1 >= to) break;
-    State->Add(TRunPiece::Of(owner, text, from, lf + 1, indent));
-    from = lf + 1;
+    size_t cut = run.find_first_of("\r\n", from + State->Piece);
+    if (cut == std::string_view::npos) break;
+    cut += run[cut] == '\r' && cut + 1 < to && run[cut + 1] == '\n' ? 2 : 1;
+    if (cut >= to) break;
+    State->Add(TRunPiece::Of(owner, text, from, cut, indent));
+    from = cut;
   }
   State->Add(TRunPiece::Of(std::move(owner), text, from, to, indent));
 }
