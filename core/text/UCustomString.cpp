@@ -291,10 +291,11 @@ uint64_t LoadUpTo8(const char* bytes, size_t n) {
   return word;
 }
 
-// A small value per key: open addressing over a power-of-two table, so that a lookup is one
-// hash and, mostly, one probe into contiguous memory. Each slot holds the key's precomputed
-// hash and its bytes, folded where letter case does not count: inline up to a cache line,
-// longer keys side by side in one store. Comparing a key reads no memory of its text.
+// A small value per key: open addressing over a power-of-two table of eight bytes a slot, so
+// that a lookup is one hash and, mostly, one probe into a table that stays in the fastest
+// cache; a slot holds part of the key's hash and its number. The keys' bytes lie side by side
+// in one store, folded where letter case does not count, each padded with zeros to a multiple
+// of eight bytes: comparing a key reads no memory of its text.
 class TKeyMap {
  public:
   // What the map keeps of a key: the filter's value, and for a setting's name what a command
@@ -313,14 +314,14 @@ class TKeyMap {
   uint32_t IdOf(TKeySpace space, std::string_view name) {
     const uint64_t hash = Fold(space, name);
     size_t slot = FindSlot(space, hash, name.size());
-    if (!Slots[slot].Used) {
+    if (Slots[slot] == 0) {
       if ((Entries.size() + 1) * 2 > Slots.size()) {
         Grow();
         slot = FindSlot(space, hash, name.size());
       }
-      Insert(Slots[slot], space, hash, name.size());
+      Insert(slot, space, hash, name.size());
     }
-    return Slots[slot].Index;
+    return static_cast<uint32_t>(Slots[slot]) - 1;
   }
 
   TEntry& operator[](uint32_t id) { return Entries[id]; }
@@ -329,8 +330,9 @@ class TKeyMap {
   // Calls visit(space, bytes as stored, number) for each key.
   template <typename Visit>
   void ForEachKey(Visit&& visit) const {
-    for (const TSlot& entry : Slots)
-      if (entry.Used) visit(entry.Space, std::string_view(Bytes(entry), entry.Size), entry.Index);
+    for (uint32_t id = 0; id < Stored.size(); ++id)
+      visit(Stored[id].Space, std::string_view(Bytes.data() + Stored[id].Offset, Stored[id].Size),
+            id);
   }
 
   uint8_t Get(const TKey& key) { return At(key.Space, key.Name).Value; }
@@ -342,19 +344,18 @@ class TKeyMap {
   }
 
  private:
-  static constexpr size_t InlineBytes = 40;
-
-  struct TSlot {
-    uint64_t Hash = 0;
-    uint32_t Size = 0;
-    uint32_t Offset = 0;  // of a long key's bytes in Long
-    TKeySpace Space = TKeySpace::Blank;
-    bool Used = false;
-    uint32_t Index = 0;  // the key's number, its entry's place in Entries
-    // Zero past the key, so that keys compare eight bytes at a time.
-    char Inline[InlineBytes] = {};
+  // Where a key's bytes are, and what tells it apart without them.
+  struct TStored {
+    uint64_t Hash;
+    uint32_t Offset;  // in Bytes
+    uint32_t Size;
+    TKeySpace Space;
   };
-  static_assert(sizeof(TSlot) == 64);
+
+  // A slot: the upper half of a key's hash, and its number plus one (0: the slot is free).
+  static uint64_t SlotOf(uint64_t hash, uint32_t id) {
+    return (hash & ~uint64_t{0xFFFFFFFF}) | (uint64_t{id} + 1);
+  }
 
   // The key's bytes as stored go to Probe, eight at a time (Probe has room for the last
   // eight); the answer is their hash, which also tells the key spaces apart.
@@ -374,18 +375,14 @@ class TKeyMap {
     return hash ^ (hash >> 29);
   }
 
-  const char* Bytes(const TSlot& entry) const {
-    return entry.Size <= InlineBytes ? entry.Inline : Long.data() + entry.Offset;
-  }
-
-  // Whether the slot's key is the one in Probe, of that size: an inline key and Probe both
-  // hold zeros after the key's bytes up to a multiple of eight.
-  bool Holds(const TSlot& entry, size_t size) const {
-    if (size > InlineBytes) return std::memcmp(Bytes(entry), Probe.data(), size) == 0;
+  // Whether the stored key is the one in Probe, of that size: both hold zeros after the key's
+  // bytes up to a multiple of eight.
+  bool Holds(const TStored& key, size_t size) const {
+    const char* const bytes = Bytes.data() + key.Offset;
     for (size_t at = 0; at < size; at += 8) {
       uint64_t a;
       uint64_t b;
-      std::memcpy(&a, entry.Inline + at, 8);
+      std::memcpy(&a, bytes + at, 8);
       std::memcpy(&b, Probe.data() + at, 8);
       if (a != b) return false;
     }
@@ -395,27 +392,23 @@ class TKeyMap {
   // The slot holding the key in Probe, or the free slot where it would go.
   size_t FindSlot(TKeySpace space, uint64_t hash, size_t size) const {
     const size_t mask = Slots.size() - 1;
-    size_t slot = hash & mask;
-    for (;; slot = (slot + 1) & mask) {
-      const TSlot& entry = Slots[slot];
-      if (!entry.Used) return slot;
-      if (entry.Hash == hash && entry.Size == size && entry.Space == space && Holds(entry, size))
+    const uint64_t upper = hash & ~uint64_t{0xFFFFFFFF};
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      const uint64_t held = Slots[slot];
+      if (held == 0) return slot;
+      if ((held & ~uint64_t{0xFFFFFFFF}) != upper) continue;
+      const TStored& key = Stored[static_cast<uint32_t>(held) - 1];
+      if (key.Hash == hash && key.Size == size && key.Space == space && Holds(key, size))
         return slot;
     }
   }
 
-  void Insert(TSlot& entry, TKeySpace space, uint64_t hash, size_t size) {
-    entry.Used = true;
-    entry.Space = space;
-    entry.Hash = hash;
-    entry.Size = static_cast<uint32_t>(size);
-    if (size <= InlineBytes) {
-      std::memcpy(entry.Inline, Probe.data(), size);
-    } else {
-      entry.Offset = static_cast<uint32_t>(Long.size());
-      Long.append(Probe.data(), size);
-    }
-    entry.Index = static_cast<uint32_t>(Entries.size());
+  void Insert(size_t slot, TKeySpace space, uint64_t hash, size_t size) {
+    const auto id = static_cast<uint32_t>(Entries.size());
+    Slots[slot] = SlotOf(hash, id);
+    Stored.push_back(
+        {hash, static_cast<uint32_t>(Bytes.size()), static_cast<uint32_t>(size), space});
+    Bytes.append(Probe.data(), (size + 7) & ~size_t{7});
     TEntry& added = Entries.emplace_back();
     if (space == TKeySpace::Setting) {
       const std::string_view name(Probe.data(), size);
@@ -427,20 +420,20 @@ class TKeyMap {
   }
 
   void Grow() {
-    std::vector<TSlot> larger(Slots.size() * 2);
+    std::vector<uint64_t> larger(Slots.size() * 2, 0);
     const size_t mask = larger.size() - 1;
-    for (const TSlot& entry : Slots) {
-      if (!entry.Used) continue;
-      size_t slot = entry.Hash & mask;
-      while (larger[slot].Used) slot = (slot + 1) & mask;
-      larger[slot] = entry;
+    for (uint32_t id = 0; id < Stored.size(); ++id) {
+      size_t slot = Stored[id].Hash & mask;
+      while (larger[slot] != 0) slot = (slot + 1) & mask;
+      larger[slot] = SlotOf(Stored[id].Hash, id);
     }
     Slots = std::move(larger);
   }
 
-  std::vector<TSlot> Slots = std::vector<TSlot>(256);
-  std::vector<TEntry> Entries;
-  std::string Long;
+  std::vector<uint64_t> Slots = std::vector<uint64_t>(256, 0);
+  std::vector<TStored> Stored;  // by number
+  std::vector<TEntry> Entries;  // by number
+  std::string Bytes;
   std::string Probe;
 };
 
