@@ -39,11 +39,12 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 #endif
 }
 
-// The tool runs once and ends: memory it frees stays with it for its next blocks. glibc
+// The tool runs once and ends: memory it frees may stay with it for its next blocks. glibc
 // otherwise gives every block of more than a few hundred KiB fresh pages of its own and hands
 // them back when it is freed, and the system clears each fresh page first; an effective
 // configuration of a large routing, which holds and frees file texts and pieces of the routing
-// by the hundred, spent about a fifth of its time on that.
+// by the hundred, spent about a fifth of its time on that. The routing alone, written out as
+// it is made, gains nothing and would only hold more.
 void KeepFreedMemory() {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
@@ -54,9 +55,10 @@ void KeepFreedMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepFreedMemory();
+  const std::vector<std::string> args = Arguments(argc, argv);
+  if (!args.empty() && args[0] == "effective") KeepFreedMemory();
   std::ios::sync_with_stdio(false);
-  const int status = RunCli(Arguments(argc, argv), std::cout, std::cerr);
+  const int status = RunCli(args, std::cout, std::cerr);
   std::cout.flush();
   // A full disk or a closed pipe must not pass for a complete result.
   if (!std::cout) {
