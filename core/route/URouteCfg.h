@@ -152,9 +152,11 @@ TRouting BuildRoutingReport(std::string_view text, std::string_view fileName,
 // when it has them, follow the lines that stay.
 void ReduceToEffective(TRouting& routing);
 
-// The effective configuration of a configuration in one pass: routed without its comments,
-// then DeleteDoubles in the routing's own memory; the same text as ReduceToEffective of the
-// routing, its lines joined by lineEnd.
+// The effective configuration of a configuration in one pass, its comments left out as it is
+// routed. Without origins the routing is never written out whole: the runs of lines between
+// exec lines are read on threads while further files are routed (TDoublesOfRuns); with them,
+// or where that gives up, DeleteDoubles works in the routing's own memory. The same text as
+// ReduceToEffective of the routing, its lines joined by lineEnd.
 TRouting BuildEffectiveReport(std::string_view text, std::string_view fileName,
                               std::string_view doomDir, size_t limit = MaxRoutingSize,
                               bool withOrigins = false, size_t readLimit = MaxRoutingRead,
