@@ -110,9 +110,7 @@ bool TRouteBuilder::AddLine(std::string_view line, size_t indent, TLineOrigin or
     return false;
   }
   Size += needed;
-  // Most lines begin with a byte that no comment begins with.
-  if (Output.DropComments && (IsServerSpace(line[0]) || line[0] == '/') && IsCommentLine(line))
-    return true;
+  if (Output.DropComments && IsCommentLine(line)) return true;
   if (WithOrigins) Origins.Lines.push_back(origin);
   Append(indent, line, readable);
   return true;
@@ -222,9 +220,7 @@ VOSTREL_INLINE bool TRouteBuilder::AddPlainLine(std::string_view line, size_t in
   const size_t needed = 2 + indent + line.size();
   if (WithOrigins || !Written || Size + needed > Limit || head > CopyStep) return false;
   Size += needed;
-  // Most lines begin with a byte that no comment begins with.
-  if (Output.DropComments && (IsServerSpace(line[0]) || line[0] == '/') && IsCommentLine(line))
-    return true;
+  if (Output.DropComments && IsCommentLine(line)) return true;
   char* const out = Room(head + line.size() + CopyStep);
   std::memcpy(out, LineStart.data(), CopyStep);
   CopyPiece(out + head, line, readable);

@@ -1132,7 +1132,7 @@ struct TRunPiece {
       const std::string_view line = text.substr(begin, end - begin);
       if (!line.empty()) {
         Size += 2 + Indent + line.size();
-        if (!((IsServerSpace(line[0]) || line[0] == '/') && IsCommentLine(line))) {
+        if (!IsCommentLine(line)) {
           const TLineCode code = CodeOf(line, keys, readable);
           scratch.Lines.push_back(
               {begin, static_cast<uint32_t>(line.size()),

@@ -236,7 +236,9 @@ bool ReadSimpleLine(std::string_view line, size_t from, TSimpleLine& simple, con
   return ReadSimpleWords(line, from, simple, TByteScan{line});
 }
 
+// Most lines begin with a byte that no comment line begins with: they cost one test.
 bool IsCommentLine(std::string_view line) {
+  if (line.empty() || !(IsServerSpace(line[0]) || line[0] == '/')) return false;
   const size_t p = SkipSpace(line, 0);
   return p < line.size() && IsCommentStart(line, p);
 }
