@@ -13,6 +13,8 @@
 #include <optional>
 #include <type_traits>
 
+#include "core/text/UCustomString.h"
+
 namespace {
 
 constexpr char16_t ParagraphSeparator = 0x2029;  // how QTextDocument holds a line break
@@ -70,7 +72,7 @@ std::optional<QString> ConvertToPane(std::string_view bytes, TTextEncoding encod
   while ((i = CopyPlainAscii(bytes, i, out, '\r')) < bytes.size()) {
     if (bytes[i] == '\r') {
       *out++ = u'\n';
-      i += (i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+      i = AfterLineBreak(bytes, i);
       continue;
     }
     size_t end = i;

@@ -260,7 +260,7 @@ void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) 
       RouteExecLine(depth, line, origin);
     }
     if (end == size) break;
-    begin = end + (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n' ? 2 : 1);
+    begin = AfterLineBreak(text, end);
   }
 }
 
@@ -288,7 +288,7 @@ void TRouteBuilder::RouteRuns(int depth, std::string_view text) {
     Output.Runs->AddRun(owner, text, begin, start, indent);
     RouteExecLine(depth, text.substr(start, end - start), {});
     if (end == size) break;
-    begin = end + (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n' ? 2 : 1);
+    begin = AfterLineBreak(text, end);
   }
 }
 

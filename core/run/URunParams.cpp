@@ -1,6 +1,8 @@
 // Parameter string and argument vector of a server start.
 #include "core/run/URunParams.h"
 
+#include "core/text/UCustomString.h"
+
 std::vector<std::string> MemoLines(std::string_view text) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -11,7 +13,7 @@ std::vector<std::string> MemoLines(std::string_view text) {
       break;
     }
     lines.emplace_back(text.substr(start, end - start));
-    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    start = AfterLineBreak(text, end);
   }
   return lines;
 }

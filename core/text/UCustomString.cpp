@@ -1140,7 +1140,7 @@ struct TRunPiece {
         }
       }
       if (end == size) break;
-      begin = end + (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n' ? 2 : 1);
+      begin = AfterLineBreak(text, end);
     }
   }
 
@@ -1325,7 +1325,7 @@ void TDoublesOfRuns::AddRun(std::shared_ptr<const std::string> owner, std::strin
   while (to - from > State->Piece) {
     size_t cut = run.find_first_of("\r\n", from + State->Piece);
     if (cut == std::string_view::npos) break;
-    cut += run[cut] == '\r' && cut + 1 < to && run[cut + 1] == '\n' ? 2 : 1;
+    cut = AfterLineBreak(run, cut);
     if (cut >= to) break;
     State->Add(TRunPiece::Of(owner, text, from, cut, indent));
     from = cut;
@@ -1468,6 +1468,6 @@ bool TLineReader::Next(std::string_view& line) {
   }
   line = Text.substr(Start, end - Start);
   Done = end == size;
-  if (!Done) Start = end + (Text[end] == '\r' && end + 1 < size && Text[end + 1] == '\n' ? 2 : 1);
+  if (!Done) Start = AfterLineBreak(Text, end);
   return true;
 }

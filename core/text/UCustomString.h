@@ -131,6 +131,12 @@ class TDoublesOfRuns {
   std::unique_ptr<TState> State;
 };
 
+// Where the line after a line break at `at` (a CR or an LF) begins: past the break, a CR LF
+// taken whole.
+inline size_t AfterLineBreak(std::string_view text, size_t at) {
+  return at + (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1);
+}
+
 // The line breaks (CR or LF) of a text found sixty-four bytes at a time, for a caller that
 // asks for them in order: a text of short lines then costs no search per line.
 class TLineBreaks {
