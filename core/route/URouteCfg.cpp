@@ -44,6 +44,9 @@ void GiveBackRoom(std::string& text) {
   if (text.size() <= CheapCopy && text.capacity() > 2 * text.size()) text.shrink_to_fit();
 }
 
+// Two spaces a level of inclusion below the configuration itself.
+size_t IndentOf(int depth) { return 2 * static_cast<size_t>(depth > 1 ? depth - 1 : 0); }
+
 std::string Header(std::string_view name) {
   std::string header;
   header.reserve(name.size() + 2);
@@ -94,7 +97,7 @@ TRouteBuilder::TRouteBuilder(std::string doomDir, size_t limit, bool withOrigins
 
 bool TRouteBuilder::AddRouteLine(std::string_view line, int depth, TLineOrigin origin) {
   if (Stopped || line.empty()) return false;
-  return AddLine(line, 2 * static_cast<size_t>(depth > 1 ? depth - 1 : 0), origin);
+  return AddLine(line, IndentOf(depth), origin);
 }
 
 bool TRouteBuilder::AddLine(std::string_view line, size_t indent, TLineOrigin origin,
@@ -140,8 +143,13 @@ void TRouteBuilder::Append(size_t indent, std::string_view line, const char* rea
     std::memset(out + lineEnd, ' ', indent);
   }
   CopyPiece(out + head, line, readable);
-  Used += head + line.size();
+  Wrote(head + line.size());
   Written = true;
+}
+
+// A full piece goes to the sink, and its room is used again.
+VOSTREL_INLINE void TRouteBuilder::Wrote(size_t bytes) {
+  Used += bytes;
   if (Output.Sink && Used >= SinkPiece) {
     Output.Sink(std::string_view(Text.data(), Used));
     Used = 0;
@@ -224,11 +232,7 @@ VOSTREL_INLINE bool TRouteBuilder::AddPlainLine(std::string_view line, size_t in
   char* const out = Room(head + line.size() + CopyStep);
   std::memcpy(out, LineStart.data(), CopyStep);
   CopyPiece(out + head, line, readable);
-  Used += head + line.size();
-  if (Output.Sink && Used >= SinkPiece) {
-    Output.Sink(std::string_view(Text.data(), Used));
-    Used = 0;
-  }
+  Wrote(head + line.size());
   return true;
 }
 
@@ -239,7 +243,7 @@ void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) 
     RouteRuns(depth, text);
     return;
   }
-  const size_t indent = 2 * static_cast<size_t>(depth > 1 ? depth - 1 : 0);
+  const size_t indent = IndentOf(depth);
   const size_t size = text.size();
   uint32_t number = 0;
   size_t nextExec = FindExecWord(text, 0);  // where the letters of "exec" next appear
@@ -267,7 +271,7 @@ void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) 
 // Only a line where the letters of "exec" appear is read here; the lines between go to the
 // runs as they are, read on other threads. The routing stops as soon as the runs give up.
 void TRouteBuilder::RouteRuns(int depth, std::string_view text) {
-  const size_t indent = 2 * static_cast<size_t>(depth > 1 ? depth - 1 : 0);
+  const size_t indent = IndentOf(depth);
   const size_t size = text.size();
   const std::shared_ptr<const std::string> owner = Owner;
   const auto isBreak = [&](size_t at) { return text[at] == '\r' || text[at] == '\n'; };

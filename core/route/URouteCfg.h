@@ -108,6 +108,8 @@ class TRouteBuilder {
   size_t FullRoom() const;
   // readable: the end of the memory that may be read from the line on; null for the line alone.
   void Append(size_t indent, std::string_view line, const char* readable);
+  // The bytes just written in the room are part of the routing.
+  void Wrote(size_t bytes);
   char* Room(size_t bytes);
   void Grow(size_t bytes);
 
