@@ -494,8 +494,21 @@ TFirstWord FirstWordOf(std::string_view name) {
 // stays unless a later line sets the same key (a mark, a setting, an alias definition).
 struct TLineCode {
   enum TKind : uint8_t { Keep, Blank, Read, Mark, Setting, AliasDefine };
+  static constexpr uint32_t KindShift = 29;  // keys are numbered below 2^29
+
   TKind Kind = Keep;
   uint32_t Key = 0;  // the key's number in the map that coded the line
+
+  // The code in 32 bits, the kind above the key, and back.
+  uint32_t Packed() const { return (static_cast<uint32_t>(Kind) << KindShift) | Key; }
+  static TLineCode Unpacked(uint32_t packed) {
+    return {static_cast<TKind>(packed >> KindShift), packed & ((uint32_t{1} << KindShift) - 1)};
+  }
+  // The same code with its key as another map numbers it: keys[number here].
+  TLineCode Renumbered(const std::vector<uint32_t>& keys) const {
+    const bool keyed = Kind == Mark || Kind == Setting || Kind == AliasDefine;
+    return {Kind, keyed ? keys[Key] : 0};
+  }
 };
 
 // The code of a line whose bytes may be read up to readable, its keys numbered in keys. Lines
@@ -739,13 +752,12 @@ size_t ThreadsFor(size_t size, size_t piece) {
 // A piece of a text's lines, coded on a thread of its own: each line by its place, its size
 // and its code, the keys numbered in the piece's own map.
 struct TCodedPiece {
-  static constexpr uint32_t KindShift = 29;
   static constexpr uint32_t KeptBit = uint32_t{1} << 31;  // in Size, set by the walk
 
   struct TLine {
     uint32_t Begin;
     uint32_t Size;
-    uint32_t Code;  // kind above KindShift, the key below
+    uint32_t Code;  // a TLineCode, packed
   };
 
   size_t Begin = 0;  // the lines that begin from here up to End
@@ -766,8 +778,8 @@ struct TCodedPiece {
       const auto begin = static_cast<size_t>(line.data() - text.data());
       if (begin >= End) break;
       const TLineCode code = CodeOf(line, Keys, readable);
-      Lines.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(line.size()),
-                       (static_cast<uint32_t>(code.Kind) << KindShift) | code.Key});
+      Lines.push_back(
+          {static_cast<uint32_t>(begin), static_cast<uint32_t>(line.size()), code.Packed()});
     }
     return true;
   }
@@ -791,11 +803,7 @@ size_t KeepCodedLines(std::string& text, std::deque<TCodedPiece>& pieces, std::s
     });
     for (auto line = piece->Lines.rbegin(); line != piece->Lines.rend(); ++line) {
       --index;
-      const auto kind = static_cast<TLineCode::TKind>(line->Code >> TCodedPiece::KindShift);
-      const uint32_t key = line->Code & ((uint32_t{1} << TCodedPiece::KindShift) - 1);
-      const bool keyed =
-          kind == TLineCode::Mark || kind == TLineCode::Setting || kind == TLineCode::AliasDefine;
-      const TLineCode code{kind, keyed ? walkKeys[key] : 0};
+      const TLineCode code = TLineCode::Unpacked(line->Code).Renumbered(walkKeys);
       if (!walk.KeepsCoded(code, std::string_view(text).substr(line->Begin, line->Size), index,
                            !any))
         continue;
@@ -1133,10 +1141,8 @@ struct TRunPiece {
       if (!line.empty()) {
         Size += 2 + Indent + line.size();
         if (!IsCommentLine(line)) {
-          const TLineCode code = CodeOf(line, keys, readable);
           scratch.Lines.push_back(
-              {begin, static_cast<uint32_t>(line.size()),
-               (static_cast<uint32_t>(code.Kind) << TCodedPiece::KindShift) | code.Key});
+              {begin, static_cast<uint32_t>(line.size()), CodeOf(line, keys, readable).Packed()});
         }
       }
       if (end == size) break;
@@ -1152,10 +1158,10 @@ struct TRunPiece {
     }
     if (scratch.Met.size() < keys.Keys()) scratch.Met.resize(keys.Keys(), 0);
     for (auto line = scratch.Lines.rbegin(); line != scratch.Lines.rend(); ++line) {
-      const auto kind = static_cast<TLineCode::TKind>(line->Code >> TCodedPiece::KindShift);
-      if (kind != TLineCode::Mark && kind != TLineCode::Setting) continue;
-      const uint32_t key = line->Code & ((uint32_t{1} << TCodedPiece::KindShift) - 1);
-      if (std::exchange(scratch.Met[key], scratch.Stamp) == scratch.Stamp) line->Size |= Dropped;
+      const TLineCode code = TLineCode::Unpacked(line->Code);
+      if (code.Kind != TLineCode::Mark && code.Kind != TLineCode::Setting) continue;
+      if (std::exchange(scratch.Met[code.Key], scratch.Stamp) == scratch.Stamp)
+        line->Size |= Dropped;
     }
   }
 
@@ -1385,11 +1391,7 @@ std::string TDoublesOfRuns::TState::Effective() {
     size_t end = piece->Used;
     for (auto line = piece->Lines.rbegin(); line != piece->Lines.rend(); ++line) {
       end -= line->Size;
-      const auto kind = static_cast<TLineCode::TKind>(line->Code >> TCodedPiece::KindShift);
-      const uint32_t key = line->Code & ((uint32_t{1} << TCodedPiece::KindShift) - 1);
-      const bool keyed =
-          kind == TLineCode::Mark || kind == TLineCode::Setting || kind == TLineCode::AliasDefine;
-      const TLineCode code{kind, keyed ? keys[key] : 0};
+      const TLineCode code = TLineCode::Unpacked(line->Code).Renumbered(keys);
       if (!walk.KeepsCoded(code, piece->Text().substr(end, line->Size), 0, !any)) continue;
       any = true;
       piece->KeptBytes += line->Size;
