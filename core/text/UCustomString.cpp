@@ -876,8 +876,22 @@ std::string DeleteDoublesAlone(std::string&& text, std::vector<size_t>* kept,
 
 }  // namespace
 
+namespace {
+
+// Up to count threads in workers, each running work(k) for its number k = 1, 2...; fewer when
+// the system gives no more, and the caller's thread does the rest.
+template <typename Work>
+void LaunchThreads(std::vector<std::thread>& workers, size_t count, const Work& work) {
+  try {
+    while (workers.size() < count) workers.emplace_back(work, workers.size() + 1);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
 // Threads that read pieces of a text, and what they share: the lock, the signal that more
-// pieces came or that no more will come, the first failure.
+// pieces came or that no more will come, the failure.
 struct TPieceThreads {
   std::mutex Mutex;
   std::condition_variable Wake;
@@ -885,6 +899,24 @@ struct TPieceThreads {
   bool Dropped = false;   // the pieces are of no use
   std::vector<std::thread> Workers;
   std::exception_ptr Failure;
+
+  // Every thread stops at its next piece.
+  void Drop() {
+    {
+      const std::lock_guard lock(Mutex);
+      Dropped = true;
+    }
+    Wake.notify_all();
+  }
+
+  // Called while an exception is handled (no memory for a piece): it ends the reading.
+  void Fail() {
+    {
+      const std::lock_guard lock(Mutex);
+      Failure = std::current_exception();
+    }
+    Wake.notify_all();
+  }
 
   void Stop() {
     {
@@ -942,25 +974,15 @@ struct TDoublesAhead::TState : TPieceThreads {
       try {
         coded = next->first->Code(next->second);
       } catch (...) {
-        const std::lock_guard lock(Mutex);
-        Failure = std::current_exception();
+        Fail();
       }
-      if (!coded) {
-        {
-          const std::lock_guard lock(Mutex);
-          Dropped = true;
-        }
-        Wake.notify_all();
-      }
+      if (!coded) Drop();
     }
   }
 
   // Threads besides the caller's, as many as can be had up to count.
   void Start(size_t count) {
-    try {
-      while (Workers.size() < count) Workers.emplace_back([this] { Work(); });
-    } catch (const std::exception&) {  // fewer threads: the others read the rest
-    }
+    LaunchThreads(Workers, count, [this](size_t) { Work(); });
   }
 };
 
@@ -968,10 +990,7 @@ TDoublesAhead::TDoublesAhead(size_t piece) : Piece(piece) {}
 
 TDoublesAhead::~TDoublesAhead() {
   if (!State) return;
-  {
-    const std::lock_guard lock(State->Mutex);
-    State->Dropped = true;
-  }
+  State->Drop();
   State->Stop();
 }
 
@@ -1235,21 +1254,13 @@ struct TDoublesOfRuns::TState : TPieceThreads {
     try {
       if (!piece.Read(Maps[coder], Scratch[coder], coder)) {
         GaveUp.store(true, std::memory_order_relaxed);
-        {
-          const std::lock_guard lock(Mutex);
-          Dropped = true;
-        }
-        Wake.notify_all();
+        Drop();
         return;
       }
       SizeRead.fetch_add(piece.Size, std::memory_order_relaxed);
     } catch (...) {
       GaveUp.store(true, std::memory_order_relaxed);  // no memory: the router need not go on
-      {
-        const std::lock_guard lock(Mutex);
-        Failure = std::current_exception();
-      }
-      Wake.notify_all();
+      Fail();
     }
   }
 
@@ -1288,11 +1299,8 @@ struct TDoublesOfRuns::TState : TPieceThreads {
     const size_t threads = ThreadsFor(SIZE_MAX, Piece);
     Maps.resize(threads);
     Scratch.resize(threads);
-    try {
-      for (uint32_t coder = 1; coder < threads; ++coder)
-        Workers.emplace_back([this, coder] { Work(coder); });
-    } catch (const std::exception&) {  // fewer threads: the others read the rest
-    }
+    LaunchThreads(Workers, threads - 1,
+                  [this](size_t coder) { Work(static_cast<uint32_t>(coder)); });
   }
 
   void FlushOwnLines() {
@@ -1315,10 +1323,7 @@ TDoublesOfRuns::TDoublesOfRuns(std::string_view lineEnd, size_t limit, size_t pi
 }
 
 TDoublesOfRuns::~TDoublesOfRuns() {
-  {
-    const std::lock_guard lock(State->Mutex);
-    State->Dropped = true;
-  }
+  State->Drop();
   State->Stop();
 }
 
@@ -1431,10 +1436,7 @@ std::string TDoublesOfRuns::TState::JoinKept() {
     for (size_t piece; (piece = next.fetch_add(1)) < Pieces.size();) copy(piece);
   };
   std::vector<std::thread> helpers;
-  try {
-    for (size_t k = 1; k < threads; ++k) helpers.emplace_back(work);
-  } catch (const std::exception&) {  // fewer threads: the others copy the rest
-  }
+  LaunchThreads(helpers, threads - 1, [&work](size_t) { work(); });
   work();
   for (std::thread& helper : helpers) helper.join();
   return text;
