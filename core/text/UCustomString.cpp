@@ -145,9 +145,9 @@ namespace {
 // after the indentation; npos for any other line. Such lines are the route builder's, not
 // commands, and are compared by their whole text.
 size_t MarkStart(std::string_view line) {
-  const size_t p = line.find_first_not_of(' ');
-  if (p == std::string_view::npos || line[p] != '[' || line.back() != ']')
-    return std::string_view::npos;
+  size_t p = 0;
+  while (p < line.size() && line[p] == ' ') ++p;
+  if (p == line.size() || line[p] != '[' || line.back() != ']') return std::string_view::npos;
   return p;
 }
 
@@ -514,10 +514,9 @@ struct TLineCode {
 // The code of a line whose bytes may be read up to readable, its keys numbered in keys. Lines
 // with alias runs to follow are read in full, so a walk that follows them asks for none.
 TLineCode CodeOf(std::string_view line, TKeyMap& keys, const char* readable) {
+  if (const size_t mark = MarkStart(line); mark != std::string_view::npos)
+    return {TLineCode::Mark, keys.IdOf(TKeySpace::Mark, line.substr(mark))};
   size_t p = 0;
-  while (p < line.size() && line[p] == ' ') ++p;
-  if (p < line.size() && line[p] == '[' && line.back() == ']')
-    return {TLineCode::Mark, keys.IdOf(TKeySpace::Mark, line.substr(p))};
   while (p < line.size() && IsServerSpace(line[p])) ++p;
   // A line of a single command without escapes is read here; the others are read in full.
   TSimpleLine simple;
