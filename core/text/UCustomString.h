@@ -120,8 +120,8 @@ class TDoublesOfRuns {
   // A line of the routing's own, indented; it holds no line break.
   void AddLine(std::string_view line, size_t indent);
   // Whether the routing need not go on: the lines read so far pass the limit, or may define
-  // an alias. Only the routing itself then tells which lines are cut, and the aliases are
-  // followed in it.
+  // an alias, or a piece could not be read (no memory). Only the routing itself then tells
+  // which lines are cut, and the aliases are followed in it.
   bool GivesUp() const;
   // The effective text, once every run is read; nothing when it gives up.
   std::optional<std::string> Finish();
