@@ -1,5 +1,9 @@
 # Shared by scripts/run and scripts/test: Debian packages and the CMake build.
 
+# How many compilers and tests run at once: every processor, unless VOSTREL_JOBS says fewer
+# (several builds sharing one machine).
+VOSTREL_JOBS=${VOSTREL_JOBS:-$(nproc)}
+
 # The Debian packages that building and testing need, each named once.
 VOSTREL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils qt6-translations-l10n
@@ -41,7 +45,7 @@ build_into() {
   elif [ $# -gt 0 ]; then
     cmake -S . -B "$dir" "$@" >/dev/null
   fi
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "$VOSTREL_JOBS"
 }
 
 # Fails, naming the files, when a C++ source is not in the project's clang-format style.
@@ -73,7 +77,7 @@ build_windows_googletest() {
     cmake -S /usr/src/googletest -B "$dir/googletest" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX="$install" >/dev/null
-    cmake --build "$dir/googletest" --parallel "$(nproc)" >/dev/null
+    cmake --build "$dir/googletest" --parallel "$VOSTREL_JOBS" >/dev/null
     cmake --install "$dir/googletest" >/dev/null
   fi
   echo "$install/lib/cmake/GTest"
