@@ -1,14 +1,12 @@
-// The About box and its JPEG decoder, which works through libjpeg with an error handler
-// that returns, so that a damaged picture leaves the box empty instead of ending the program.
+// The About box and its JPEG decoder, Qt's JPEG image plugin on every platform; a damaged
+// picture leaves the box empty.
 #include "gui/UFmAbout.h"
 
-#include <jpeglib.h>
-
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
-#include <csetjmp>
-#include <cstdio>
 
 #include "core/text/UConst.h"
 #include "core/text/UIgnore.h"
@@ -20,56 +18,6 @@ namespace {
 
 constexpr int PictureWidth = 337;
 constexpr int PictureHeight = 237;
-
-// libjpeg's default handler calls exit(); this one jumps back to the decoder.
-struct TJpegError {
-  jpeg_error_mgr Manager;
-  std::jmp_buf Jump;
-};
-
-void JumpOnError(j_common_ptr info) {
-  auto* error = reinterpret_cast<TJpegError*>(info->err);
-  std::longjmp(error->Jump, 1);
-}
-
-// Counts warnings (a truncated file is one) instead of printing them.
-void CountWarning(j_common_ptr info, int level) {
-  if (level < 0) ++info->err->num_warnings;
-}
-
-// Owns the decompressor state so that it is released on every path.
-struct TDecompressor {
-  jpeg_decompress_struct Info{};
-  TJpegError Error{};
-  TDecompressor() {
-    Info.err = jpeg_std_error(&Error.Manager);
-    Error.Manager.error_exit = JumpOnError;
-    Error.Manager.emit_message = CountWarning;
-    jpeg_create_decompress(&Info);
-  }
-  ~TDecompressor() { jpeg_destroy_decompress(&Info); }
-  TDecompressor(const TDecompressor&) = delete;
-  TDecompressor& operator=(const TDecompressor&) = delete;
-};
-
-// Only C calls of libjpeg sit between setjmp and a longjmp, so no C++ object is skipped.
-bool DecodeInto(TDecompressor& jpeg, const QByteArray& data, QImage& image) {
-  if (setjmp(jpeg.Error.Jump)) return false;
-  jpeg_mem_src(&jpeg.Info, reinterpret_cast<const unsigned char*>(data.constData()),
-               static_cast<unsigned long>(data.size()));
-  jpeg_read_header(&jpeg.Info, TRUE);
-  jpeg.Info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&jpeg.Info);
-  image = QImage(static_cast<int>(jpeg.Info.output_width),
-                 static_cast<int>(jpeg.Info.output_height), QImage::Format_RGB888);
-  if (image.isNull()) return false;
-  while (jpeg.Info.output_scanline < jpeg.Info.output_height) {
-    JSAMPROW row = image.scanLine(static_cast<int>(jpeg.Info.output_scanline));
-    jpeg_read_scanlines(&jpeg.Info, &row, 1);
-  }
-  jpeg_finish_decompress(&jpeg.Info);
-  return jpeg.Error.Manager.num_warnings == 0;
-}
 
 }  // namespace
 
@@ -83,10 +31,15 @@ void LoadResources() {
 }
 
 QImage DecodeJpeg(const QByteArray& data) {
-  if (data.isEmpty()) return {};
-  TDecompressor jpeg;
+  // The plugin fills a picture cut short with grey and reports success: a whole one ends with
+  // the end-of-image marker.
+  if (!data.endsWith("\xFF\xD9")) return {};
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "jpeg");
   QImage image;
-  if (!DecodeInto(jpeg, data, image)) return {};
+  if (!reader.read(&image)) return {};
   return image;
 }
 

@@ -7,7 +7,7 @@
 
 class QLabel;
 
-// Decodes a JPEG with libjpeg; a damaged or unsupported picture gives a null image.
+// Decodes a JPEG through Qt's image plugin; a damaged or unsupported picture gives a null image.
 QImage DecodeJpeg(const QByteArray& data);
 
 // Makes the pictures built into the program readable; any number of calls.

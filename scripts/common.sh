@@ -5,7 +5,7 @@
 VOSTREL_JOBS=${VOSTREL_JOBS:-$(nproc)}
 
 # The Debian packages that building and testing need, each named once.
-VOSTREL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libjpeg-dev
+VOSTREL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils qt6-translations-l10n
   xdotool xclip x11-apps netpbm desktop-file-utils dpkg-dev file clang-format)
 

@@ -2,12 +2,10 @@
 #include "gui/UFmAbout.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
-#include <csetjmp>
-#include <cstdio>
 
 #include "support/TempDir.h"
 
@@ -20,18 +18,47 @@ QByteArray Resource(const char* name) {
   return file.readAll();
 }
 
+// The frame header and the number of scans of a JPEG, read off its markers.
+struct TFrame {
+  int Marker = 0;
+  int Components = 0;
+  int Scans = 0;
+};
+
+TFrame FrameOf(const QByteArray& data) {
+  TFrame frame;
+  auto byte = [&](qsizetype i) { return static_cast<unsigned char>(data[i]); };
+  qsizetype i = 2;  // after the start of image
+  while (i + 4 <= data.size() && byte(i) == 0xFF) {
+    const int marker = byte(i + 1);
+    const qsizetype length = byte(i + 2) << 8 | byte(i + 3);
+    if (marker >= 0xC0 && marker <= 0xC2 && i + 9 < data.size()) {
+      frame.Marker = marker;
+      frame.Components = byte(i + 9);
+    }
+    if (marker != 0xDA) {
+      i += 2 + length;
+      continue;
+    }
+    ++frame.Scans;
+    // The entropy-coded data runs to the next marker that is neither a stuffed byte nor a
+    // restart.
+    i += 2 + length;
+    while (i + 1 < data.size() &&
+           !(byte(i) == 0xFF && byte(i + 1) != 0 && (byte(i + 1) < 0xD0 || byte(i + 1) > 0xD7)))
+      ++i;
+  }
+  return frame;
+}
+
 TEST(FmAbout, Picture_isAProgressiveJpegOfThreeComponentsShownWhole) {
   const QByteArray data = Resource(AboutPicture);
-  jpeg_decompress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), data.size());
-  ASSERT_EQ(jpeg_read_header(&info, TRUE), JPEG_HEADER_OK);
-  EXPECT_TRUE(jpeg_has_multiple_scans(&info));
-  EXPECT_TRUE(info.progressive_mode);
-  EXPECT_EQ(info.num_components, 3);
-  jpeg_destroy_decompress(&info);
+  const TFrame frame = FrameOf(data);
+  EXPECT_EQ(frame.Marker, 0xC2);  // start of a progressive frame
+  EXPECT_EQ(frame.Components, 3);
+  EXPECT_GT(frame.Scans, 1);
+  // The decoder is Qt's plugin, which must be deployed beside Qt on every platform.
+  EXPECT_TRUE(QImageReader::supportedImageFormats().contains("jpeg"));
 
   EXPECT_EQ(DecodeJpeg(data).size(), QSize(337, 237));
   TFmAbout about;

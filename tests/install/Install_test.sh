@@ -94,7 +94,8 @@ for file in ./usr/bin/vostrel ./usr/bin/vostrel-cli ./usr/share/applications/vos
   grep -qx "$file" <<<"$contents" || fail "the package lacks $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo; do
+# libqt6gui6 also holds Qt's image plugins, whose JPEG one decodes the About picture.
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
   grep -q "\b$library\b" <<<"$depends" || fail "the package does not depend on $library: $depends"
 done
 echo "installed and packaged: $(basename "$deb")"
