@@ -1,9 +1,11 @@
 // The settings reader and writer: whatever a vsl.ini holds, what is read from it saves without
-// a fault, and the saved file reads back the same and saves to the same bytes.
+// a fault, and the saved file reads back the same and saves to the same bytes. The same holds
+// for the editor's state file.
 #include <string>
 #include <vector>
 
 #include "core/settings/UIni.h"
+#include "core/settings/UState.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -51,5 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(TTempDir::Read(Folder().Path("vsl.ini")) == saved, "a refused save keeps the file");
   FuzzCheck(user.Messages == 1, "only the refused save told the user");
   SetUser(previous);
+
+  const TState state = ParseState(InputOf(data, size));
+  const std::string text = FormatState(state);
+  FuzzCheck(ParseState(text) == state, "a state file's text reads back the same");
+  FuzzCheck(FormatState(ParseState(text)) == text, "and formats to the same text");
   return 0;
 }

@@ -89,6 +89,7 @@ inline constexpr std::string_view MarkerFatal = "[ERROR: Fatal error while a fil
 inline constexpr std::string_view MsgUnexpectedFileError = "Unexpected file error!";
 inline constexpr std::string_view IniFileName = "vsl.ini";
 inline constexpr std::string_view RecentFileName = "recent.txt";  // beside vsl.ini
+inline constexpr std::string_view StateFileName = "state.ini";    // beside vsl.ini
 inline constexpr std::string_view DesktopEntryName = "vostrel.desktop";
 inline constexpr std::string_view MsgCouldNotWriteIni = "Could not write vsl.ini!";
 inline constexpr std::string_view MsgPrefsWrong = "Preferences are wrong!\rCorrect them!";
