@@ -18,6 +18,9 @@
 #endif
 
 #include "bench/UIncludeTree.h"
+#include "core/effective/UDeleteComments.h"
+#include "core/effective/UDeleteDoubles.h"
+#include "core/effective/UEffective.h"
 #include "core/route/URouteCfg.h"
 #include "core/text/UCustomString.h"
 

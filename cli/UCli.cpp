@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/dmflags/UDmFlagsEdit.h"
+#include "core/effective/UEffective.h"
 #include "core/route/URouteCfg.h"
 #include "core/route/UValues.h"
 #include "core/settings/UIni.h"

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "cli/UCli.h"
+#include "core/effective/UDeleteComments.h"
+#include "core/effective/UDeleteDoubles.h"
 #include "core/settings/UIni.h"
 #include "core/text/UConst.h"
-#include "core/text/UCustomString.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/effective/UDeleteComments.h"
+#include "core/effective/UDeleteDoubles.h"
 #include "core/text/UCustomString.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/text/UCustomString.h"
+#include "core/text/ULineReader.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/effective/UDeleteComments.h"
+#include "core/effective/UDeleteDoubles.h"
+#include "core/effective/UEffective.h"
 #include "core/route/URouteCfg.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"

@@ -22,6 +22,9 @@
 #include <cmath>
 #include <optional>
 
+#include "core/effective/UDeleteComments.h"
+#include "core/effective/UDeleteDoubles.h"
+#include "core/effective/UEffective.h"
 #include "core/route/URouteCfg.h"
 #include "core/route/UValues.h"
 #include "core/settings/UIni.h"

@@ -13,7 +13,7 @@
 #include <optional>
 #include <type_traits>
 
-#include "core/text/UCustomString.h"
+#include "core/text/ULineReader.h"
 
 namespace {
 

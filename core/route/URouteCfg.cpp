@@ -6,6 +6,7 @@
 
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
+#include "core/text/ULineReader.h"
 #include "core/text/UServerLine.h"
 #include "core/text/UTxtFile.h"
 
@@ -37,13 +38,6 @@ VOSTREL_INLINE void CopyPiece(char* out, std::string_view piece, const char* rea
     std::memcpy(out, piece.data(), piece.size());
 }
 
-// A text this small gives back the room reserved for a whole routing: copying it costs
-// little, and a short routing then holds no more memory than it needs.
-void GiveBackRoom(std::string& text) {
-  constexpr size_t CheapCopy = size_t{8} << 20;
-  if (text.size() <= CheapCopy && text.capacity() > 2 * text.size()) text.shrink_to_fit();
-}
-
 // Two spaces a level of inclusion below the configuration itself.
 size_t IndentOf(int depth) { return 2 * static_cast<size_t>(depth > 1 ? depth - 1 : 0); }
 
@@ -68,6 +62,11 @@ std::vector<TLineOrigin> KeptLines(const std::vector<TLineOrigin>& lines,
 }
 
 }  // namespace
+
+void GiveBackRoom(std::string& text) {
+  constexpr size_t CheapCopy = size_t{8} << 20;
+  if (text.size() <= CheapCopy && text.capacity() > 2 * text.size()) text.shrink_to_fit();
+}
 
 void TRouteOrigins::Keep(const std::vector<size_t>& kept) { Lines = KeptLines(Lines, kept); }
 
@@ -106,7 +105,7 @@ bool TRouteBuilder::AddLine(std::string_view line, size_t indent, TLineOrigin or
     Output.Runs->AddLine(line, indent);
     return true;
   }
-  const size_t needed = (Size == 0 ? 0 : 2) + indent + line.size();
+  const size_t needed = RoutingLineSize(indent, line.size()) - (Size == 0 ? 2 : 0);
   if (Size + needed > Limit) {
     if (WithOrigins) Origins.Lines.push_back(origin);  // the error line's
     Stop();
@@ -177,8 +176,8 @@ void TRouteBuilder::Grow(size_t bytes) {
   if (Used + bytes > Text.capacity() && Text.capacity() < FullRoom())
     Text.reserve(std::max(FullRoom(), Used + bytes));
   Text.resize(std::max(Used + bytes, std::min(Text.size() + step, Text.capacity())));
-  if (Output.Ahead)
-    Output.Ahead->Written(Text.data() == before ? WrittenSoFar() : std::string_view{});
+  if (Output.Reader)
+    Output.Reader->Written(Text.data() == before ? WrittenSoFar() : std::string_view{});
 }
 
 std::string TRouteBuilder::TakeOutput() {
@@ -225,7 +224,7 @@ void TRouteBuilder::RouteFile(int depth, std::string_view text, std::string_view
 VOSTREL_INLINE bool TRouteBuilder::AddPlainLine(std::string_view line, size_t indent,
                                                 const char* readable) {
   const size_t head = Output.LineEnd.size() + indent;
-  const size_t needed = 2 + indent + line.size();
+  const size_t needed = RoutingLineSize(indent, line.size());
   if (WithOrigins || !Written || Size + needed > Limit || head > CopyStep) return false;
   Size += needed;
   if (Output.DropComments && IsCommentLine(line)) return true;
@@ -366,86 +365,14 @@ void TRouteBuilder::RouteInclude(int depth, std::string_view argument, TLineOrig
     ErrorWritten = true;
 }
 
-namespace {
-
-TRouting Route(std::string_view text, std::string_view fileName, std::string_view doomDir,
-               size_t limit, bool withOrigins, size_t readLimit, std::string_view lineEnd,
-               bool dropComments, const std::atomic<bool>* cancel, TDoublesAhead* ahead) {
-  TRouteBuilder builder(std::string(doomDir), limit, withOrigins, readLimit,
-                        {.LineEnd = lineEnd,
-                         .DropComments = dropComments,
-                         .Sink = {},
-                         .Cancel = cancel,
-                         .Ahead = ahead});
-  builder.RouteFile(1, text, fileName);
-  if (ahead && !(cancel && cancel->load(std::memory_order_relaxed)))
-    ahead->Complete(builder.WrittenSoFar());
-  return TRouting{builder.TakeOutput(), builder.ErrorWritten, builder.TakeOrigins()};
-}
-
-}  // namespace
-
 TRouting BuildRoutingReport(std::string_view text, std::string_view fileName,
                             std::string_view doomDir, size_t limit, bool withOrigins,
                             size_t readLimit, std::string_view lineEnd,
                             const std::atomic<bool>* cancel) {
-  return Route(text, fileName, doomDir, limit, withOrigins, readLimit, lineEnd, false, cancel,
-               nullptr);
-}
-
-namespace {
-
-// Without origins the routing is never written whole: its runs of lines are read on threads
-// while further files are routed. Nothing when a limit cuts the routing, which then tells
-// where, or when it is cancelled.
-std::optional<TRouting> EffectiveOfRuns(std::string_view text, std::string_view fileName,
-                                        std::string_view doomDir, size_t limit, size_t readLimit,
-                                        std::string_view lineEnd, const std::atomic<bool>* cancel) {
-  TDoublesOfRuns runs(lineEnd, limit);
-  TRouteBuilder builder(std::string(doomDir), limit, false, readLimit,
-                        {.LineEnd = lineEnd,
-                         .DropComments = true,
-                         .Sink = {},
-                         .Cancel = cancel,
-                         .Ahead = nullptr,
-                         .Runs = &runs});
+  TRouteBuilder builder(std::string(doomDir), limit, withOrigins, readLimit,
+                        {.LineEnd = lineEnd, .DropComments = false, .Sink = {}, .Cancel = cancel});
   builder.RouteFile(1, text, fileName);
-  // Cancelled, the routing written out stops at its next line too.
-  if (builder.Stopped) return std::nullopt;
-  std::optional<std::string> effective = runs.Finish();
-  if (!effective) return std::nullopt;
-  return TRouting{std::move(*effective), builder.ErrorWritten, {}};
-}
-
-}  // namespace
-
-// The lines of the routing are read for DeleteDoubles while it is built.
-TRouting BuildEffectiveReport(std::string_view text, std::string_view fileName,
-                              std::string_view doomDir, size_t limit, bool withOrigins,
-                              size_t readLimit, std::string_view lineEnd,
-                              const std::atomic<bool>* cancel) {
-  if (!withOrigins)
-    if (std::optional<TRouting> effective =
-            EffectiveOfRuns(text, fileName, doomDir, limit, readLimit, lineEnd, cancel))
-      return std::move(*effective);
-  TDoublesAhead ahead;
-  TRouting routing =
-      Route(text, fileName, doomDir, limit, withOrigins, readLimit, lineEnd, true, cancel, &ahead);
-  if (cancel && cancel->load(std::memory_order_relaxed)) return routing;
-  std::vector<size_t> kept;
-  routing.Text = ahead.Finish(std::move(routing.Text), withOrigins ? &kept : nullptr, lineEnd);
-  GiveBackRoom(routing.Text);
-  if (withOrigins) routing.Origins.Keep(kept);
-  return routing;
-}
-
-void ReduceToEffective(TRouting& routing) {
-  const bool origins = !routing.Origins.Lines.empty();
-  std::vector<size_t> kept;
-  routing.Text = DeleteComments(std::move(routing.Text), origins ? &kept : nullptr);
-  if (origins) routing.Origins.Keep(kept);
-  routing.Text = DeleteDoubles(routing.Text, origins ? &kept : nullptr);
-  if (origins) routing.Origins.Keep(kept);
+  return TRouting{builder.TakeOutput(), builder.ErrorWritten, builder.TakeOrigins()};
 }
 
 std::string BuildRouting(std::string_view text, std::string_view fileName,

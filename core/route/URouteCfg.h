@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/route/URouteSink.h"
+
 // Files nested deeper than this many levels (the configuration itself is level 1) show only
 // their header and "[ERROR: Too many recursions!]".
 inline constexpr int MaxRouteDepth = 16;
@@ -46,9 +48,6 @@ struct TRouteOrigins {
 // minutes. Past this the routing ends with "[ERROR: Routing too large!]" as well.
 inline constexpr size_t MaxRoutingRead = size_t{256} << 20;
 
-class TDoublesAhead;
-class TDoublesOfRuns;
-
 // How a routing is written: its line break, whether comment lines are left out (as
 // DeleteComments would drop them later), and, when Sink is set, where the output goes as it
 // grows, so that a caller that only writes it out never holds all of it. When Cancel is set
@@ -60,10 +59,10 @@ struct TRouteOutput {
   std::function<void(std::string_view)> Sink;
   const std::atomic<bool>* Cancel = nullptr;
   // Without a sink: told of the routing as it grows, to read its lines meanwhile.
-  TDoublesAhead* Ahead = nullptr;
+  TRoutingReader* Reader = nullptr;
   // Instead of writing the routing: the runs of lines between exec lines and the routing's own
   // lines go here, and the limit is left to it (an effective configuration without origins).
-  TDoublesOfRuns* Runs = nullptr;
+  TRunSink* Runs = nullptr;
 };
 
 class TRouteBuilder {
@@ -150,20 +149,9 @@ TRouting BuildRoutingReport(std::string_view text, std::string_view fileName,
                             std::string_view lineEnd = "\r\n",
                             const std::atomic<bool>* cancel = nullptr);
 
-// The effective configuration of a routing: DeleteComments, then DeleteDoubles. Its origins,
-// when it has them, follow the lines that stay.
-void ReduceToEffective(TRouting& routing);
-
-// The effective configuration of a configuration in one pass, its comments left out as it is
-// routed. Without origins the routing is never written out whole: the runs of lines between
-// exec lines are read on threads while further files are routed (TDoublesOfRuns); with them,
-// or where that gives up, DeleteDoubles works in the routing's own memory. The same text as
-// ReduceToEffective of the routing, its lines joined by lineEnd.
-TRouting BuildEffectiveReport(std::string_view text, std::string_view fileName,
-                              std::string_view doomDir, size_t limit = MaxRoutingSize,
-                              bool withOrigins = false, size_t readLimit = MaxRoutingRead,
-                              std::string_view lineEnd = "\r\n",
-                              const std::atomic<bool>* cancel = nullptr);
+// A text this small gives back the room reserved for a whole routing: copying it costs
+// little, and a short routing then holds no more memory than it needs.
+void GiveBackRoom(std::string& text);
 
 // An error line of a routing, indented or not: a file that could not be read, nesting too
 // deep, a routing too large.

@@ -7,6 +7,7 @@
 
 #include "core/route/URouteCfg.h"
 #include "core/text/UCustomString.h"
+#include "core/text/ULineReader.h"
 #include "core/text/UServerFacts.h"
 #include "core/text/UServerLine.h"
 #include "core/text/UTxtFile.h"

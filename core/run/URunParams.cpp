@@ -1,7 +1,7 @@
 // Parameter string and argument vector of a server start.
 #include "core/run/URunParams.h"
 
-#include "core/text/UCustomString.h"
+#include "core/text/ULineReader.h"
 
 std::vector<std::string> MemoLines(std::string_view text) {
   std::vector<std::string> lines;

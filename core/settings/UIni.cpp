@@ -7,8 +7,8 @@
 
 #include "core/text/UConfig.h"
 #include "core/text/UConst.h"
-#include "core/text/UCustomString.h"
 #include "core/text/UIgnore.h"
+#include "core/text/ULetterCase.h"
 #include "core/text/UNativeName.h"
 #include "core/text/UParse.h"
 #include "core/text/UTxtFile.h"

@@ -7,6 +7,7 @@
 
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
+#include "core/text/ULineReader.h"
 #include "core/text/UNativeName.h"
 #include "core/text/UTxtFile.h"
 

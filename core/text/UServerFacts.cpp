@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/UCustomString.h"
+#include "core/text/ULetterCase.h"
 
 namespace {
 

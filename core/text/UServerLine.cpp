@@ -10,7 +10,6 @@
 #endif
 #include <limits>
 
-#include "core/text/UCustomString.h"
 #include "core/text/UServerFacts.h"
 
 bool IsServerSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -41,13 +40,6 @@ size_t SkipSpace(std::string_view line, size_t p) {
 }
 
 }  // namespace
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAZ(a[i]) != LowerAZ(b[i])) return false;
-  return true;
-}
 
 void TServerLine::Read(std::string_view line) {
   Text = line;

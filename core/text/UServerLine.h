@@ -9,12 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/ULetterCase.h"
+
 // White space between words: every byte from 0 to 32, tab included (bytes of 128 and above
 // are characters).
 bool IsServerSpace(char c);
-
-// Two names equal when they differ at most in the letter case of A to Z.
-bool SameName(std::string_view a, std::string_view b);
 
 // A word of a command, by its byte offsets in the line.
 struct TServerWord {

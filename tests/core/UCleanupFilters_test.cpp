@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/effective/UDeleteComments.h"
+#include "core/effective/UDeleteDoubles.h"
+#include "core/effective/UDoublesAhead.h"
 #include "core/route/URouteCfg.h"
 #include "core/text/UCustomString.h"
+#include "core/text/ULineReader.h"
 #include "core/text/UServerFacts.h"
 #include "core/text/UServerLine.h"
 #include "support/JoinCrLf.h"

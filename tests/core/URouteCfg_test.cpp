@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/effective/UDeleteDoubles.h"
+#include "core/effective/UDoublesAhead.h"
+#include "core/effective/UDoublesOfRuns.h"
+#include "core/effective/UEffective.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
 #include "core/text/UTxtFile.h"
@@ -505,7 +509,7 @@ TEST_F(RouteTest, RoutingReadAhead_agreesWithRoutingThenFilters) {
                              .DropComments = true,
                              .Sink = {},
                              .Cancel = nullptr,
-                             .Ahead = &ahead});
+                             .Reader = &ahead});
       builder.RouteFile(1, test.Top, "top.cfg");
       ahead.Complete(builder.WrittenSoFar());
       TRouting effective{builder.TakeOutput(), builder.ErrorWritten, builder.TakeOrigins()};
@@ -546,7 +550,7 @@ TEST_F(RouteTest, RunsReadOnThreads_agreeWithRoutingThenFilters) {
                              .DropComments = true,
                              .Sink = {},
                              .Cancel = nullptr,
-                             .Ahead = nullptr,
+                             .Reader = nullptr,
                              .Runs = &runs});
       builder.RouteFile(1, test.Top, "top.cfg");
       const std::optional<std::string> effective = builder.Stopped ? std::nullopt : runs.Finish();

@@ -1,0 +1,153 @@
+// The walk of DeleteDoubles from the last line up, the one place that decides which lines stay,
+// and the alias runs it follows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/effective/UKeyMap.h"
+#include "core/effective/ULineCode.h"
+#include "core/text/UServerLine.h"
+
+// The names of settings and aliases, as views that live as long as the filter: into the text,
+// or, for a quoted name with escapes, into a copy with them resolved.
+class TNames {
+ public:
+  std::string_view Of(const TServerLine& line, const TServerWord& word) {
+    if (!word.Escaped) return line.Raw(word);
+    return Resolved.emplace_back(line.Value(word));
+  }
+
+ private:
+  std::deque<std::string> Resolved;
+};
+
+// A command that runs an alias: its line and its place among the line's commands.
+struct TAliasRun {
+  size_t Line;
+  size_t Command;
+};
+
+// The alias runs of a text in order. An alias is run by a command whose first word names it
+// after its definition and before its removal, and that is no command of the server's.
+std::vector<TAliasRun> AliasRuns(std::string_view text, TNames& names);
+
+// The walk of DeleteDoubles from the last line to the first: what it has seen later decides
+// whether a command of an earlier line still has effect.
+class TDoublesWalk {
+ public:
+  // Without followAliases no command counts as an alias run: exact for a text that defines no
+  // alias, which MetAliasDefinition tells after the walk.
+  TDoublesWalk(std::string_view text, bool followAliases) : TextEnd(text.data() + text.size()) {
+    if (followAliases) Runs = AliasRuns(text, Names);
+  }
+
+  bool MetAliasDefinition() const { return MetDefinition; }
+
+  // Whether line `index` stays, given every line after it; what it sets is noted.
+  bool Keeps(std::string_view line, size_t index, bool nothingKept) {
+    if (!Runs.empty()) return KeepsRead(line, index, nothingKept);
+    return KeepsCoded(CodeOf(line, Keys, TextEnd), line, index, nothingKept);
+  }
+
+  // The same for a line coded with the walk's own map.
+  bool KeepsCoded(TLineCode code, std::string_view line, size_t index, bool nothingKept) {
+    switch (code.Kind) {
+      case TLineCode::Keep:
+        return true;
+      case TLineCode::Blank:
+        return KeepsBlank(nothingKept);
+      case TLineCode::Read:
+        return KeepsRead(line, index, nothingKept);
+      case TLineCode::Mark:
+        return FirstTime(code.Key);
+      case TLineCode::Setting:
+        return FirstTime(code.Key) && FlagsWordNotLater(code.Key);
+      case TLineCode::AliasDefine:
+        MetDefinition = true;
+        return FirstTime(code.Key);
+    }
+    return true;
+  }
+
+  // The walk's own number of a key that another map numbered.
+  uint32_t IdOf(TKeySpace space, std::string_view bytes) { return Keys.IdOf(space, bytes); }
+
+ private:
+  static constexpr uint8_t Overridden = 1;
+  static constexpr uint8_t RunPending = 2;  // an alias run later needs the definition before it
+
+  // As if the empty result were one blank line: blank lines after the last other one go.
+  bool KeepsBlank(bool nothingKept) {
+    const TKey blank{TKeySpace::Blank, {}};
+    if (nothingKept || Keys.Get(blank)) return false;
+    Keys.Set(blank, 1);
+    return true;
+  }
+
+  // Keeps, for any line, by the server's full reading.
+  bool KeepsRead(std::string_view line, size_t index, bool nothingKept) {
+    Reading.Read(line);
+    const auto commands = Reading.Commands();
+    if (commands.empty()) return !IsBlankLine(line) || KeepsBlank(nothingKept);
+    bool effect = false;
+    for (size_t c = commands.size(); c-- > 0;) effect |= HasEffect(index, c, commands[c]);
+    return effect;
+  }
+
+  // True when the key was not set later; it is set from now on.
+  bool FirstTime(uint32_t key) { return std::exchange(Keys[key].Value, Overridden) != Overridden; }
+  bool FirstTime(const TKey& key) { return FirstTime(Keys.IdOf(key.Space, key.Name)); }
+
+  bool SettingHasEffect(std::string_view name) {
+    const uint32_t key = Keys.IdOf(TKeySpace::Setting, name);
+    return FirstTime(key) && FlagsWordNotLater(key);
+  }
+
+  // A flag variable is a bit of its flags word: a later "dmflags N" overrides it. Until a
+  // flags word is seen, no flag variable needs looking up.
+  bool FlagsWordNotLater(uint32_t key) {
+    const TKeyMap::TEntry entry = Keys[key];
+    if (entry.FlagsWord != 0) FlagsWordSeen = true;
+    if (!FlagsWordSeen || entry.FlagOf == 0) return true;
+    return Keys.Get({TKeySpace::Setting, FlagsWordName(entry.FlagOf)}) != Overridden;
+  }
+
+  bool IsAliasRun(size_t index, size_t command) {
+    while (!Runs.empty() && (Runs.back().Line > index ||
+                             (Runs.back().Line == index && Runs.back().Command > command)))
+      Runs.pop_back();
+    return !Runs.empty() && Runs.back().Line == index && Runs.back().Command == command;
+  }
+
+  bool HasEffect(size_t index, size_t c, const TServerCommand& command) {
+    if (IsAliasRun(index, c)) {
+      Keys.Set({TKeySpace::Alias, Names.Of(Reading, Reading.Words(command)[0])}, RunPending);
+      return true;
+    }
+    const TCommandReading reading = ReadCommand(Reading, command);
+    switch (reading.Kind) {
+      case TCommandKind::Set:
+      case TCommandKind::Assign:
+        return SettingHasEffect(Names.Of(Reading, *reading.Name));
+      case TCommandKind::AliasDefine:
+        MetDefinition = true;
+        return FirstTime({TKeySpace::Alias, Names.Of(Reading, *reading.Name)});
+      default:
+        return true;  // commands, refused "set"s, queries and alias removals always count
+    }
+  }
+
+  const char* TextEnd;  // the lines read lie in the text, which may be read up to here
+  TNames Names;
+  bool FlagsWordSeen = false;
+  bool MetDefinition = false;
+  std::vector<TAliasRun> Runs;
+  TKeyMap Keys;
+  TServerLine Reading;
+};

@@ -1,0 +1,38 @@
+// What the router hands its lines to besides its own buffer, and the size rule of its limit.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// What the routing's limit counts of a line: its bytes, its indentation and a CR LF before it,
+// whatever the line end written and whether comment lines are left out, so that every form of
+// a routing is cut after the same line. The routing's first line has no line break before it.
+constexpr size_t RoutingLineSize(size_t indent, size_t size) { return 2 + indent + size; }
+
+// Told of the routing as the router writes it into its buffer, to read its lines meanwhile.
+class TRoutingReader {
+ public:
+  virtual ~TRoutingReader() = default;
+  // The routing as written so far: its bytes stay as they are and where they are until the
+  // routing is complete. An empty view: the text moved, and nothing more is read ahead.
+  virtual void Written(std::string_view text) = 0;
+};
+
+// Takes the routing instead of the router's buffer: the runs of a file's lines between its
+// exec lines, and the router's own lines (headers, error lines, lines that do more than exec).
+// The sink counts the limit.
+class TRunSink {
+ public:
+  virtual ~TRunSink() = default;
+  // The lines of text from a line's start up to another line's start (or the text's end),
+  // each indented. The text's bytes stay as they are while owner lives, or, without an owner,
+  // until the sink is finished.
+  virtual void AddRun(std::shared_ptr<const std::string> owner, std::string_view text, size_t from,
+                      size_t to, size_t indent) = 0;
+  // A line of the routing's own, indented; it holds no line break.
+  virtual void AddLine(std::string_view line, size_t indent) = 0;
+  // Whether the routing need not go on.
+  virtual bool GivesUp() const = 0;
+};
