@@ -1,11 +1,11 @@
-// The server parameters: the input, cut at NUL bytes, is the Additional Arguments memo, the
-// checked arguments, the checked PWADs and the configuration file. The parameter string and
-// the argument vector carry the same choices in the same places.
+// The server's arguments: the input, cut at NUL bytes, is the Additional Arguments memo, the
+// checked arguments, the checked PWADs and the configuration file. The configuration comes
+// first after -cfg, each argument once, each PWAD after -file at the end.
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/run/URunParams.h"
+#include "core/run/ULaunch.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -49,18 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   choices.CheckedPwads = MemoLines(piece(2));
   choices.RunFileName = piece(3);
 
-  const std::string parameters = ParameterString(choices);
-  FuzzCheck(parameters.find(" +exec " + choices.RunFileName) != std::string::npos,
-            "the parameter string executes the file");
-  const std::vector<std::string> args = ArgumentVector(choices);
-  const size_t exec = WordCount(choices.AddArgLines) + WordCount(choices.CheckedArgs);
-  FuzzCheck(args.size() == 2 * exec + 2 + 2 * choices.CheckedPwads.size(),
-            "the arguments come twice around the file and the PWADs");
-  FuzzCheck(args[exec] == "+exec" && args[exec + 1] == choices.RunFileName,
-            "the file is one argument after +exec");
+  const std::vector<std::string> args = LaunchArguments(LaunchOf("", "", choices));
+  const size_t words = WordCount(choices.AddArgLines) + WordCount(choices.CheckedArgs);
+  FuzzCheck(args.size() == 2 + words + 2 * choices.CheckedPwads.size(),
+            "each argument comes once, with the file and the PWADs");
+  FuzzCheck(args[0] == "-cfg" && args[1] == choices.RunFileName,
+            "the file is one argument after -cfg, first");
   for (size_t i = 0; i < choices.CheckedPwads.size(); ++i)
     FuzzCheck(
-        args[exec + 2 + 2 * i] == "-file" && args[exec + 3 + 2 * i] == choices.CheckedPwads[i],
+        args[2 + words + 2 * i] == "-file" && args[3 + words + 2 * i] == choices.CheckedPwads[i],
         "each PWAD is one argument after -file");
   // Words without quotes are the pieces between spaces.
   for (const std::string& line : memoLines) {

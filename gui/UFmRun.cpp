@@ -225,6 +225,12 @@ TFmRun::TFmRun(QWidget* parent) : QDialog(parent) {
   MeCommand->setFixedHeight(MeCommand->fontMetrics().lineSpacing() * 3 +
                             2 * (MeCommand->frameWidth() + 4));
   command->addWidget(MeCommand);
+  // The server runs the "+" arguments before the configuration, so the file has the last word.
+  LbOrder = new QLabel(Qs(Const::RunPlusFirst), PnCommand);
+  LbOrder->setObjectName("LbOrder");
+  LbOrder->setWordWrap(true);
+  LbOrder->setVisible(false);
+  command->addWidget(LbOrder);
   window->addWidget(PnCommand);
 
   // The bottom panel: buttons on the left, file name and Additional Arguments on the right.
@@ -355,12 +361,15 @@ TRunChoices TFmRun::Choices() const {
   return choices;
 }
 
-TStartCommand TFmRun::Command() const {
-  return ServerCommand(GlobalIni.DoomDir, GlobalIni.ServExe, Choices());
-}
+TLaunch TFmRun::Launch() const { return LaunchOf(GlobalIni.DoomDir, GlobalIni.ServExe, Choices()); }
+
+TStartCommand TFmRun::Command() const { return ServerCommand(Launch()); }
 
 void TFmRun::ShowCommand() {
-  if (MeCommand) ShowCommand(Command());  // not while the dialog is being built
+  if (!LbOrder) return;  // not while the dialog is being built
+  const TLaunch launch = Launch();
+  ShowCommand(ServerCommand(launch));
+  LbOrder->setVisible(HasPlusArgument(launch));
 }
 
 void TFmRun::ShowCommand(const TStartCommand& command) {
@@ -407,7 +416,7 @@ void TFmRun::BtAddPwadClick() {
   if (GlobalIni.DoomDir != Unset) request.InitialDir = GlobalIni.DoomDir;
   const std::optional<std::string> file = User().PromptForFileName(request);
   if (!file) return;
-  if (!FitsSettingsFile(*file)) {
+  if (!FitsSettingsList(*file)) {
     User().ShowMessage(Const::MsgEntryNotStorable);
     return;
   }
@@ -421,7 +430,7 @@ void TFmRun::BtAddArgClick() {
   const std::string arg = PathFromQt(EdNewArg->text());
   if (arg.find_first_not_of(' ') == std::string::npos) return;
   // A refused argument stays in its line, to be mended.
-  if (!FitsSettingsFile(arg)) {
+  if (!FitsSettingsList(arg)) {
     User().ShowMessage(Const::MsgEntryNotStorable);
     return;
   }
@@ -448,7 +457,7 @@ void TFmRun::ListItemChanged(QListWidgetItem& item) {
   const std::string entry = EntryOf(item);
   if (item.text() != PathToQt(entry)) {
     const std::string edited = PathFromQt(item.text());
-    if (edited.empty() || !FitsSettingsFile(edited)) {
+    if (edited.empty() || !FitsSettingsList(edited)) {
       item.setText(PathToQt(entry));
       if (!edited.empty())
         QTimer::singleShot(0, this, [] { User().ShowMessage(Const::MsgEntryNotStorable); });

@@ -31,7 +31,8 @@ class TFmRun : public QDialog {
   void ResetIfMarked();
   // The choices as they stand, and the start of the server on them (with its message).
   TRunChoices Choices() const;
-  // The command "&Run Server!" starts now, from the settings and the choices.
+  // The launch and the command "&Run Server!" starts now, from the settings and the choices.
+  TLaunch Launch() const;
   TStartCommand Command() const;
   void RunServer();
 
@@ -89,6 +90,7 @@ class TFmRun : public QDialog {
   QLabel* LbStatus = nullptr;
   QPushButton* BtCopyCommand = nullptr;
   QPlainTextEdit* MeCommand = nullptr;
+  QLabel* LbOrder = nullptr;
   std::string RunFileName;
   QSize PendingOuterSize;  // set by a reset until the frame is known
 };

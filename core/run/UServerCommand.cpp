@@ -4,22 +4,23 @@
 #include <algorithm>
 #include <filesystem>
 
-TStartCommand ServerCommand(const std::string& doomDir, const std::string& servExe,
-                            const TRunChoices& choices) {
+TStartCommand ServerCommand(const TLaunch& launch) {
+  const std::string& doomDir = launch.ServerDir;
+  const std::string& servExe = launch.ServerExe;
   TStartCommand command;
   command.Dir = doomDir;
 #ifdef _WIN32
   // The file the settings check found: a bare name would let the shell search the PATH for
-  // another program of that name. The configuration and the PWADs are quoted where needed.
+  // another program of that name. Each argument is quoted where the runtime would split it.
   command.File = doomDir + servExe;
-  command.Params = WindowsParameterString(choices);
+  command.Params = LaunchParameters(launch);
 #else
   // The file is fixed before the working directory changes, so a relative DOOM directory
   // still names the same file.
   std::error_code ec;
   const std::filesystem::path file = std::filesystem::absolute(doomDir + servExe, ec);
   command.File = ec ? doomDir + servExe : file.string();
-  command.Args = ArgumentVector(choices);
+  command.Args = LaunchArguments(launch);
 #endif
   return command;
 }

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/run/URunParams.h"
+#include "core/run/ULaunch.h"
 
 // One start, computed once: what the start runs and what the run dialog shows are this.
 struct TStartCommand {
-  std::string Dir;  // the working directory, the DOOM directory as set
+  std::string Dir;  // the working directory, the server's folder as set
   // POSIX: the executable's absolute path, run with Args. Windows: the executable as the
   // shell's "open" gets it (Dir and the name joined), run with Params.
   std::string File;
@@ -17,10 +17,9 @@ struct TStartCommand {
   std::string Params;             // the parameter string
 };
 
-// The command for the choices. The executable is the DOOM directory and servExe joined
+// The command of a launch. The executable is the server's folder and its file name joined
 // directly; on POSIX it is made absolute here, before the start changes the working directory.
-TStartCommand ServerCommand(const std::string& doomDir, const std::string& servExe,
-                            const TRunChoices& choices);
+TStartCommand ServerCommand(const TLaunch& launch);
 
 // A word as a POSIX shell reads it back: bare when it holds only characters no shell treats
 // specially, else in single quotes, each single quote inside written '\''.

@@ -26,10 +26,35 @@ std::string SettingLine(std::string_view key, std::string_view value) {
   return line;
 }
 
+// A list entry with a double quote goes under the key with "q" added, its quotes and
+// backslashes escaped: a plain value would end at the quote, and versions that know only the
+// plain key skip the line instead of reading a cut entry.
+std::string ListLine(std::string_view key, std::string_view entry) {
+  if (entry.find('"') == std::string_view::npos) return SettingLine(key, entry);
+  std::string escaped;
+  for (const char c : entry) {
+    if (c == '"' || c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return SettingLine(std::string(key) + "q", escaped);
+}
+
+// The value of an escaped entry's line: from the opening quote to the first quote not escaped.
+std::string EscapedValue(std::string_view line) {
+  size_t i = line.find('"');
+  std::string value;
+  if (i == std::string_view::npos) return value;
+  for (++i; i < line.size() && line[i] != '"'; ++i) {
+    if (line[i] == '\\' && i + 1 < line.size()) ++i;
+    value += line[i];
+  }
+  return value;
+}
+
 // Oldest entry first, as the file listed them.
 bool WriteList(std::string_view key, const ClassStrList& list) {
   for (int32_t i = list.Count(); i >= 1; --i)
-    if (!WriteLine(IniSlot, SettingLine(key, list.Get(i)))) return false;
+    if (!WriteLine(IniSlot, ListLine(key, list.Get(i)))) return false;
   return true;
 }
 
@@ -93,6 +118,10 @@ void ClassIni::ReadSettingsFile() {
         AddArgs.Add(value);
       else if (key == "ADDPWAD")
         AddPwads.Add(value);
+      else if (key == "ADDARGQ")
+        AddArgs.Add(EscapedValue(line));
+      else if (key == "ADDPWADQ")
+        AddPwads.Add(EscapedValue(line));
     }
   }
   const bool closed = CloseSlot(IniSlot);
@@ -134,6 +163,8 @@ bool HoldsLineBreak(std::string_view value) {
 bool FitsSettingsFile(std::string_view value) {
   return value.find_first_of("\r\n\"") == std::string_view::npos;
 }
+
+bool FitsSettingsList(std::string_view entry) { return !HoldsLineBreak(entry); }
 
 bool ClassIni::IsUsable() const {
   if (DoomDir == Unset || ServExe == Unset) return false;

@@ -54,6 +54,9 @@ bool HoldsLineBreak(std::string_view value);
 // True when a value comes back unchanged from the settings file: it holds no line break
 // (a line ends there) and no double quote (the value ends there).
 bool FitsSettingsFile(std::string_view value);
+// The same for an entry of the remembered lists, which are stored with their quotes escaped
+// where they hold one: only a line break cannot be kept.
+bool FitsSettingsList(std::string_view entry);
 
 // The one settings object of the program, with every path setting "?" until it is loaded.
 extern ClassIni GlobalIni;

@@ -154,6 +154,9 @@ inline constexpr std::string_view RunResetMarker = "//reset";
 inline constexpr std::string_view RunCommand = "Command:";
 inline constexpr std::string_view RunCopy = "Co&py";
 inline constexpr std::string_view TipRunsIn = "Runs in ";
+inline constexpr std::string_view RunPlusFirst =
+    "The server runs the + arguments before the configuration: a setting that the file sets "
+    "again ends as the file sets it.";
 inline constexpr std::string_view RunAddPwad = "&Add...";
 inline constexpr std::string_view RunAddArg = "A&dd";
 inline constexpr std::string_view RunRemove = "Remove";
@@ -164,7 +167,7 @@ inline constexpr std::string_view TitleAddPwad = "Add PWAD";
 inline constexpr std::string_view FilterPwads =
     "PWADs (*.wad *.pk3 *.zip)|*.wad *.pk3 *.zip|All files (*)|*";
 inline constexpr std::string_view MsgEntryNotStorable =
-    "vsl.ini cannot keep an entry with a line break or a double quote in it!";
+    "vsl.ini cannot keep an entry with a line break in it!";
 inline constexpr std::string_view MsgServerStarted = "Server started";
 inline constexpr std::string_view MsgServerProcess = "process";
 inline constexpr std::string_view MsgSaveFirst =

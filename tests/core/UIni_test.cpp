@@ -112,7 +112,9 @@ TEST_F(UIniTest, SaveWritesTheLinesInOrderAndLoadGivesThemBack) {
   EXPECT_EQ(again.AddPwads.Get(1), " extra.wad ");
 }
 
-// What FitsSettingsFile accepts is exactly what a save and a load give back unchanged.
+// What FitsSettingsFile accepts is exactly what a save and a load give back unchanged as a
+// setting; a list entry comes back unless it holds a line break, its quotes escaped under a key
+// of its own that older versions skip.
 TEST_F(UIniTest, AValueFitsTheFileWhenItComesBackUnchanged) {
   struct Case {
     std::string value;
@@ -128,6 +130,7 @@ TEST_F(UIniTest, AValueFitsTheFileWhenItComesBackUnchanged) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FitsSettingsFile(c.value), c.fits) << c.value;
+    EXPECT_EQ(FitsSettingsList(c.value), c.value.find_first_of("\r\n") == std::string::npos);
     ClassIni ini;
     ini.SetFolder(Dir.Dir());
     ini.AddArgs.Add(c.value);
@@ -141,8 +144,18 @@ TEST_F(UIniTest, AValueFitsTheFileWhenItComesBackUnchanged) {
     again.ReadSettingsFile();
     const bool back = again.AddArgs.Count() == 2 && again.AddArgs.Get(2) == c.value &&
                       again.AddArgs.Get(1) == "after";
-    EXPECT_EQ(back, c.fits) << c.value;
+    EXPECT_TRUE(back) << c.value;
   }
+}
+
+TEST_F(UIniTest, AnEntryWithAQuoteIsStoredEscapedUnderItsOwnKey) {
+  Ini.AddPwads.Add("my \"best\".wad");
+  Ini.AddArgs.Add("+set hostname \"C:\\x\"");
+  Ini.AddArgs.Add("-port 10666");
+  ASSERT_TRUE(Ini.Save());
+  EXPECT_EQ(SavedIni(),
+            "doomdir \"?\"\r\nservexe \"?\"\r\naddargq \"+set hostname \\\"C:\\\\x\\\"\"\r\n"
+            "addarg \"-port 10666\"\r\naddpwadq \"my \\\"best\\\".wad\"\r\n");
 }
 
 TEST_F(UIniTest, AnUnsetFolderAndEmptyListsGiveExactlyTwoLines) {

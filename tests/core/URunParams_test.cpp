@@ -1,30 +1,39 @@
-// The parameter string of a server start and its split into an argument vector.
-#include "core/run/URunParams.h"
-
+// The launch of the run dialog's choices: its words, the arguments and the parameter string.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/run/ULaunch.h"
+
 using Words = std::vector<std::string>;
 
-TEST(ParameterString, buildsTheSixStagesInOrder) {
+// Each argument once, the configuration first after -cfg, the PWADs last.
+TEST(LaunchArguments, namesTheFileFirstAndPassesEachArgumentOnce) {
   struct Case {
     std::string name;
     TRunChoices choices;
-    std::string expected;
+    Words args;
   };
   const std::vector<Case> cases = {
-      {"nothing checked", {{}, {}, {}, "C:\\cfg\\a.cfg"}, " +exec C:\\cfg\\a.cfg"},
-      {"one of each", {{"L"}, {"A"}, {"W"}, "F"}, " L A +exec F -file W A L"},
-      {"empty line", {{""}, {}, {}, "F"}, "  +exec F "},
-      {"two PWADs", {{}, {}, {"W1", "W2"}, "F"}, " +exec F -file W1 -file W2"},
-      {"nothing quoted",
+      {"nothing checked", {{}, {}, {}, "C:\\cfg\\a.cfg"}, {"-cfg", "C:\\cfg\\a.cfg"}},
+      {"one of each", {{"L"}, {"A"}, {"W"}, "F"}, {"-cfg", "F", "L", "A", "-file", "W"}},
+      {"empty line", {{""}, {}, {}, "F"}, {"-cfg", "F"}},
+      {"two PWADs", {{}, {}, {"W1", "W2"}, "F"}, {"-cfg", "F", "-file", "W1", "-file", "W2"}},
+      {"an option and its value stay two words",
        {{"+map  map01"}, {"-port 10666"}, {"my wad.wad"}, "my cfg/a.cfg"},
-       " +map  map01 -port 10666 +exec my cfg/a.cfg -file my wad.wad -port 10666 +map  map01"},
+       {"-cfg", "my cfg/a.cfg", "+map", "map01", "-port", "10666", "-file", "my wad.wad"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParameterString(c.choices), c.expected) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(LaunchArguments(LaunchOf("doom/", "zserv", c.choices)), c.args) << c.name;
+}
+
+TEST(FirstOptionValue, takesTheFirstOccurrenceInAnyCase) {
+  const Words args = {"-cfg", "a.cfg", "-IWAD", "doom2.wad", "-iwad", "tnt.wad", "-port"};
+  EXPECT_EQ(FirstOptionValue(args, "-iwad"), "doom2.wad");
+  EXPECT_EQ(FirstOptionValue(args, "-port"), std::nullopt);
+  EXPECT_EQ(FirstOptionValue(args, "-warp"), std::nullopt);
 }
 
 TEST(MemoLines, aFinalBreakAddsNoLineAndAnEmptyMemoHasNone) {
@@ -51,20 +60,23 @@ TEST(SplitWords, splitsAtSpacesAndQuotesGroupAWord) {
       {"-x \"\" y", {"-x", "", "y"}},
       {"\"unclosed quote runs on", {"unclosed quote runs on"}},
       {"tab\tstays", {"tab\tstays"}},
+      {"+set hostname \"say \\\"hi\\\"\"", {"+set", "hostname", "say \"hi\""}},
+      {"a\\\"b c\\d", {"a\"b", "c\\d"}},
   };
   for (const Case& c : cases) EXPECT_EQ(SplitWords(c.line), c.words) << c.line;
 }
 
-TEST(ArgumentVector, keepsNamesWholeAndSplitsLinesAndArguments) {
+TEST(LaunchOf, splitsLinesAndArgumentsAndKeepsNamesWhole) {
   const TRunChoices choices{{"+map map01", "", "//reset"},
                             {"-port 10666"},
                             {"wads/my wad.wad", "b.wad"},
                             "/home/op/my configs/a.cfg"};
-  EXPECT_THAT(ArgumentVector(choices),
-              testing::ElementsAre("+map", "map01", "//reset", "-port", "10666", "+exec",
-                                   "/home/op/my configs/a.cfg", "-file", "wads/my wad.wad", "-file",
-                                   "b.wad", "-port", "10666", "+map", "map01", "//reset"));
-  EXPECT_EQ(ArgumentVector({{}, {}, {}, "a.cfg"}), (Words{"+exec", "a.cfg"}));
+  const TLaunch launch = LaunchOf("doom/", "zserv", choices);
+  EXPECT_EQ(launch.ServerDir, "doom/");
+  EXPECT_EQ(launch.ServerExe, "zserv");
+  EXPECT_EQ(launch.ConfigFile, "/home/op/my configs/a.cfg");
+  EXPECT_EQ(launch.Pwads, (Words{"wads/my wad.wad", "b.wad"}));
+  EXPECT_EQ(launch.Args, (Words{"+map", "map01", "//reset", "-port", "10666"}));
 }
 
 // The C runtime reads 2n backslashes before a quote as n and the quote as a delimiter, 2n+1 as n
@@ -82,13 +94,13 @@ TEST(QuotedForCommandLine, quotesWhereTheRuntimeWouldSplitAndEscapesQuotes) {
   for (const auto& [arg, quoted] : cases) EXPECT_EQ(QuotedForCommandLine(arg), quoted) << arg;
 }
 
-TEST(WindowsParameterString, quotesTheFileNamesOnlyAndKeepsEverythingElseAsTyped) {
+TEST(LaunchParameters, quotesEachArgumentWhereTheRuntimeWouldSplitIt) {
   const TRunChoices choices{{"+sv_hostname \"My Server\""},
                             {"-port 10666"},
                             {"C:\\wads\\my wad.wad", "b.wad"},
                             "C:\\my configs\\a b.cfg"};
-  EXPECT_EQ(WindowsParameterString(choices),
-            " +sv_hostname \"My Server\" -port 10666 +exec \"C:\\my configs\\a b.cfg\""
-            " -file \"C:\\wads\\my wad.wad\" -file b.wad -port 10666 +sv_hostname \"My Server\"");
-  EXPECT_EQ(WindowsParameterString({{}, {}, {}, "a.cfg"}), ParameterString({{}, {}, {}, "a.cfg"}));
+  EXPECT_EQ(LaunchParameters(LaunchOf("", "", choices)),
+            " -cfg \"C:\\my configs\\a b.cfg\" +sv_hostname \"My Server\" -port 10666"
+            " -file \"C:\\wads\\my wad.wad\" -file b.wad");
+  EXPECT_EQ(LaunchParameters(LaunchOf("", "", {{}, {}, {}, "a.cfg"})), " -cfg a.cfg");
 }

@@ -71,19 +71,18 @@ TEST(CommandLine, showsTheExecutableAndWhatItGets) {
 
 TEST(ServerCommand, holdsWhatThisPlatformStarts) {
   const TRunChoices choices{{"+map map01"}, {"-port 10666"}, {"my wad.wad"}, "/cfg/a b.cfg"};
-  const TStartCommand command = ServerCommand("doom/", "zserv", choices);
+  const TLaunch launch = LaunchOf("doom/", "zserv", choices);
+  const TStartCommand command = ServerCommand(launch);
   EXPECT_EQ(command.Dir, "doom/");
 #ifdef _WIN32
   // The file the settings check found; the names with spaces quoted for the C runtime.
   EXPECT_EQ(command.File, "doom/zserv");
-  EXPECT_EQ(command.Params,
-            " +map map01 -port 10666 +exec \"/cfg/a b.cfg\" -file \"my wad.wad\" -port 10666 +map "
-            "map01");
+  EXPECT_EQ(command.Params, " -cfg \"/cfg/a b.cfg\" +map map01 -port 10666 -file \"my wad.wad\"");
   EXPECT_EQ(ShownCommand(command), WindowsCommandLine("doom/zserv", command.Params));
 #else
   // Made absolute against the current folder, as the start runs it after changing folder.
   EXPECT_EQ(command.File, (std::filesystem::current_path() / "doom/zserv").string());
-  EXPECT_EQ(command.Args, ArgumentVector(choices));
+  EXPECT_EQ(command.Args, LaunchArguments(launch));
   Words words = command.Args;
   words.insert(words.begin(), command.File);
   EXPECT_EQ(ShellWords(ShownCommand(command)), words);

@@ -25,7 +25,7 @@ namespace {
 
 TStartResult Start(const std::string& doomDir, const std::string& servExe,
                    const TRunChoices& choices) {
-  return StartServer(ServerCommand(doomDir, servExe, choices));
+  return StartServer(ServerCommand(LaunchOf(doomDir, servExe, choices)));
 }
 
 }  // namespace
@@ -37,14 +37,17 @@ TEST(StartServer, runsTheFileInTheDoomDirWithTheArgumentVector) {
     Words args;
   };
   const std::vector<Case> cases = {
-      {"nothing checked", {{}, {}, {}, "/cfg/a.cfg"}, {"+exec", "/cfg/a.cfg"}},
-      {"one of each", {{"L"}, {"A"}, {"W"}, "F"}, {"L", "A", "+exec", "F", "-file", "W", "A", "L"}},
-      {"two PWADs", {{}, {}, {"W1", "W2"}, "F"}, {"+exec", "F", "-file", "W1", "-file", "W2"}},
-      {"empty line", {{""}, {}, {}, "F"}, {"+exec", "F"}},
-      {"path with spaces", {{}, {}, {}, "/my configs/a b.cfg"}, {"+exec", "/my configs/a b.cfg"}},
+      {"nothing checked", {{}, {}, {}, "/cfg/a.cfg"}, {"-cfg", "/cfg/a.cfg"}},
+      {"one of each", {{"L"}, {"A"}, {"W"}, "F"}, {"-cfg", "F", "L", "A", "-file", "W"}},
+      {"two PWADs", {{}, {}, {"W1", "W2"}, "F"}, {"-cfg", "F", "-file", "W1", "-file", "W2"}},
+      {"empty line", {{""}, {}, {}, "F"}, {"-cfg", "F"}},
+      {"path with spaces", {{}, {}, {}, "/my configs/a b.cfg"}, {"-cfg", "/my configs/a b.cfg"}},
+      {"a quoted word with a quote inside",
+       {{"+set hostname \"say \\\"hi\\\" now\""}, {}, {}, "F"},
+       {"-cfg", "F", "+set", "hostname", "say \"hi\" now"}},
       {"Windows paths with spaces and quotes",
        {{}, {}, {"C:\\wads\\my \"best\".wad", "D:\\x y\\"}, "C:\\my configs\\a b.cfg"},
-       {"+exec", "C:\\my configs\\a b.cfg", "-file", "C:\\wads\\my \"best\".wad", "-file",
+       {"-cfg", "C:\\my configs\\a b.cfg", "-file", "C:\\wads\\my \"best\".wad", "-file",
         "D:\\x y\\"}},
   };
   for (const Case& c : cases) {
@@ -82,7 +85,7 @@ TEST(StartServer, relativeDoomDirAndServerInASubfolder) {
     result = Start(relative, ServerFile("bin/zserv"), {{}, {}, {}, "a.cfg"}).Result;
   }
   EXPECT_EQ(result, RunStarted);
-  EXPECT_EQ(RecordedArgs(doom), (Words{"+exec", "a.cfg"}));
+  EXPECT_EQ(RecordedArgs(doom), (Words{"-cfg", "a.cfg"}));
 }
 
 TEST(StartServer, emptyDoomDirIsTheCurrentFolder) {
@@ -94,7 +97,7 @@ TEST(StartServer, emptyDoomDirIsTheCurrentFolder) {
     result = Start("", ServerFile("zserv"), {{}, {}, {}, "a.cfg"}).Result;
   }
   EXPECT_EQ(result, RunStarted);
-  EXPECT_EQ(RecordedArgs(doom), (Words{"+exec", "a.cfg"}));
+  EXPECT_EQ(RecordedArgs(doom), (Words{"-cfg", "a.cfg"}));
 }
 
 TEST(StartServer, failuresGiveTheResultOfTheirCause) {

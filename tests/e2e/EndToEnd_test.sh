@@ -348,9 +348,8 @@ for ((i = 0; i < 100; i++)); do
 done
 [ -e "$Rec/cwd" ] ||
   fail "the fake server recorded nothing within 5 s; visible windows: $(visible_windows)"
-# Lines and arguments before "+exec", the PWAD after it, then the arguments and lines again.
-printf '%s\0' -skill 3 -port 10666 +exec "$Doom/server.cfg" -file extra.wad -port 10666 \
-  -skill 3 >"$Tmp/expected.args"
+# The configuration first, each line and argument once, the PWAD last.
+printf '%s\0' -cfg "$Doom/server.cfg" -skill 3 -port 10666 -file extra.wad >"$Tmp/expected.args"
 cmp -s "$Rec/args" "$Tmp/expected.args" ||
   fail "server arguments: expected [$(tr '\0' ' ' <"$Tmp/expected.args")]," \
     "found [$(tr '\0' ' ' <"$Rec/args")]"

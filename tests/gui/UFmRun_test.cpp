@@ -182,9 +182,8 @@ TEST_F(FmRunTest, runStartsTheServerWithTheCheckedChoices) {
     EXPECT_TRUE(Dialog.isVisible()) << "the dialog stays open";
   });
   const std::string cfg = Doom.Path("my server.cfg");
-  EXPECT_EQ(RecordedArgs(Doom), (Words{"//reset", "+sv_hostname", "My Server", "+map", "map01",
-                                       "+exec", cfg, "-file", "w1.wad", "-file", "w2.wad", "+map",
-                                       "map01", "//reset", "+sv_hostname", "My Server"}));
+  EXPECT_EQ(RecordedArgs(Doom), (Words{"-cfg", cfg, "//reset", "+sv_hostname", "My Server", "+map",
+                                       "map01", "-file", "w1.wad", "-file", "w2.wad"}));
   EXPECT_TRUE(Gui.Shown.empty());
   // The marker went to the server; the dialog resets at the next showing.
   Showing([&] { EXPECT_EQ(Memo().toPlainText(), ""); });
@@ -202,21 +201,20 @@ TEST_F(FmRunTest, theCommandShownIsTheOneTheServerGets) {
   };
   const std::string cfg = Doom.Path("a.cfg");
   const std::vector<Case> cases = {
-      {"nothing ticked", cfg, {}, {}, "", " +exec " + cfg},
+      {"nothing ticked", cfg, {}, {}, "", " -cfg " + cfg},
       {"one of each",
        cfg,
        {0},
        {0},
        "+skill 4",
-       " +skill 4 -port 10666 +exec " + cfg + " -file w1.wad -port 10666 +skill 4"},
-      {"two PWADs", cfg, {0, 1}, {}, "", " +exec " + cfg + " -file w1.wad -file w2.wad"},
+       " -cfg " + cfg + " +skill 4 -port 10666 -file w1.wad"},
+      {"two PWADs", cfg, {0, 1}, {}, "", " -cfg " + cfg + " -file w1.wad -file w2.wad"},
       {"a path with spaces",
        Doom.Path("my server.cfg"),
        {},
        {},
        "+sv_hostname \"My Server\"",
-       " +sv_hostname 'My Server' +exec '" + Doom.Path("my server.cfg") +
-           "' +sv_hostname 'My Server'"},
+       " -cfg '" + Doom.Path("my server.cfg") + "' +sv_hostname 'My Server'"},
   };
   for (const Case& c : cases) {
     Memo().setPlainText("//reset");
@@ -224,7 +222,7 @@ TEST_F(FmRunTest, theCommandShownIsTheOneTheServerGets) {
     for (const char* record : {"args", "cwd", "pid", "ppid"})
       std::filesystem::remove(Doom.Path(record));
     Showing([&] {
-      EXPECT_EQ(Shown(), exe + " +exec " + ShellQuoted(c.runFile)) << c.name;
+      EXPECT_EQ(Shown(), exe + " -cfg " + ShellQuoted(c.runFile)) << c.name;
       EXPECT_EQ(Child<QPlainTextEdit>("MeCommand").toolTip().toStdString(),
                 "Runs in " + Doom.Dir());
       // The command follows every tick and every typed line.
@@ -232,6 +230,10 @@ TEST_F(FmRunTest, theCommandShownIsTheOneTheServerGets) {
       for (const int row : c.args) Args().item(row)->setCheckState(Qt::Checked);
       Memo().setPlainText(QString::fromStdString(c.memo));
       EXPECT_EQ(Shown(), exe + c.shown) << c.name;
+      // A "+" argument is told that the file, run after it, may set it again.
+      EXPECT_EQ(Child<QLabel>("LbOrder").isVisibleTo(&Dialog),
+                c.shown.find(" +") != std::string::npos)
+          << c.name;
       EXPECT_EQ(Status(), "") << c.name;
       Run();
       Words started = RecordedArgs(Doom);
@@ -317,9 +319,9 @@ TEST_F(FmRunTest, theListsAreEditedInPlaceAndWrittenToVslIniInOrder) {
 
     EXPECT_EQ(Marked(Pwads()), (Words{"+" + Doom.Path("maps/new map.wad"), "+w2.wad"}));
     EXPECT_EQ(Marked(Args()), (Words{"-port 10667", "+map map01", "++sv_maxclients 8"}));
-    EXPECT_EQ(Shown(), Doom.Path("zserv") + " +sv_maxclients 8 +exec '" +
-                           Doom.Path("my server.cfg") + "' -file '" +
-                           Doom.Path("maps/new map.wad") + "' -file w2.wad +sv_maxclients 8");
+    EXPECT_EQ(Shown(), Doom.Path("zserv") + " -cfg '" + Doom.Path("my server.cfg") +
+                           "' +sv_maxclients 8 -file '" + Doom.Path("maps/new map.wad") +
+                           "' -file w2.wad");
   });
   EXPECT_EQ(SavedIni(), "doomdir \"" + Doom.Dir() +
                             "\"\r\n"
@@ -345,24 +347,26 @@ TEST_F(FmRunTest, theListsAreEditedInPlaceAndWrittenToVslIniInOrder) {
   });
 }
 
+// Only a line break cannot be stored; an argument with quotes is kept, escaped in the file.
 TEST_F(FmRunTest, anEntryTheSettingsFileCannotHoldIsRefused) {
   const std::string message(Const::MsgEntryNotStorable);
   Gui.Files = {Doom.Path("line\nbreak.wad")};
   Showing([&] {
     Click("BtAddPwad");
-    auto& newArg = Child<QLineEdit>("EdNewArg");
-    newArg.setText("+sv_hostname \"My Server\"");
-    Click("BtAddArg");
-    EXPECT_EQ(newArg.text(), "+sv_hostname \"My Server\"") << "kept to be mended";
-    for (const char* edit : {"a\nb", "a\rb", "a\"b", ""}) Args().item(0)->setText(edit);
+    for (const char* edit : {"a\nb", "a\rb", ""}) Args().item(0)->setText(edit);
     EXPECT_EQ(Marked(Pwads()), (Words{"w1.wad", "w2.wad"}));
     EXPECT_EQ(Marked(Args()), (Words{"-port 10666", "+map map01"}));
     // An edit is refused once its editor has closed.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Gui.Shown.size() == 6u; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Gui.Shown.size() == 4u; }));
+    EXPECT_FALSE(std::filesystem::exists(Doom.Path("vsl.ini")));
+    auto& newArg = Child<QLineEdit>("EdNewArg");
+    newArg.setText("+sv_hostname \"My Server\"");
+    Click("BtAddArg");
+    EXPECT_EQ(newArg.text(), "");
+    EXPECT_EQ(Marked(Args()), (Words{"-port 10666", "+map map01", "++sv_hostname \"My Server\""}));
   });
-  EXPECT_EQ(Gui.Texts(),
-            (Words{std::string(Const::TitleAddPwad), message, message, message, message, message}));
-  EXPECT_FALSE(std::filesystem::exists(Doom.Path("vsl.ini")));
+  EXPECT_EQ(Gui.Texts(), (Words{std::string(Const::TitleAddPwad), message, message, message}));
+  EXPECT_NE(SavedIni().find("addargq \"+sv_hostname \\\"My Server\\\"\""), std::string::npos);
 }
 
 TEST_F(FmRunTest, aFailedWriteSaysSoAndKeepsTheDialogsLists) {
@@ -416,7 +420,7 @@ TEST_F(SaveAndRunFlowTest, f12RunsTheStoredFileInTheDoomDir) {
   });
   RunAction(main).trigger();
   EXPECT_EQ(Gui.ModalShown, std::vector<std::string>{"FmRun"});
-  EXPECT_EQ(RecordedArgs(Doom), (Words{"+exec", cfg}));
+  EXPECT_EQ(RecordedArgs(Doom), (Words{"-cfg", cfg}));
   EXPECT_EQ(AwaitFile(Doom.Path("cwd")), std::filesystem::canonical(Doom.Root).string() + "\n");
 }
 
