@@ -18,9 +18,6 @@
 #include <QSpacerItem>
 #include <QTranslator>
 #include <algorithm>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
@@ -207,23 +204,7 @@ QStringList NameFilters(std::string_view filter) {
   return filters;
 }
 
-namespace {
-
-// Every block of a megabyte or more gets memory of its own, given back to the system when it
-// is freed. glibc otherwise raises that size each time it frees such a block: once a large
-// routing's blocks were freed on a work thread, the routing pane's document grew inside the
-// heap instead, and the heap kept the holes it left (about 20 MB after "Route && Delete both"
-// of a routing of a million lines, a fifth of the program's memory).
-void KeepLargeBlocksApart() {
-#if defined(__GLIBC__)
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
-#endif
-}
-
-}  // namespace
-
 void InitApplication() {
-  KeepLargeBlocksApart();
   // The title is the application name; the display name stays unset, because Qt appends a
   // set display name to every window caption on Linux, and the main caption is "Vostrel".
   QCoreApplication::setApplicationName(Qs(Const::AppTitle));
