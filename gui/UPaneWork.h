@@ -14,18 +14,25 @@
 #include "core/route/URouteCfg.h"
 #include "gui/UQtText.h"
 
+// Whether a line of the routing pane that heads a file opens the file it names: in a routing
+// it does; in other texts (Check Syntax's complaints) no line does.
+enum class TPaneHeaders { Open, None };
+
 // Everything the routing pane shows of a text and keeps beside it, made away from the window's
-// thread: the conversion to the pane's characters is a pass over every byte.
+// thread: the conversion to the pane's characters is a pass over every byte. The pane keeps
+// all of it but Shown, which it hands to the pane's document and lets go.
 struct TPaneContent {
   std::string Bytes;  // as the core sees it (CR LF)
   TTextEncoding Encoding = TTextEncoding::Utf8;
   QString Shown;
   int Lines = 1;
-  TRouteOrigins Origins;
+  TRouteOrigins Origins;  // where each line came from
+  TPaneHeaders Headers = TPaneHeaders::None;
 };
 TPaneContent PaneContentOf(std::string bytes, TRouteOrigins origins);
 
 class TPaneWork : public QObject {
+  Q_OBJECT
  public:
   // A job makes the pane's next content; it looks at the flag now and then and may stop early
   // once it is set (what it returns then is thrown away).

@@ -1,0 +1,282 @@
+// The document: the editor's text and its file, the questions that keep either from being
+// lost, and the list of recent files.
+#include "gui/UDocument.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "core/settings/UIni.h"
+#include "core/settings/URecent.h"
+#include "core/text/UConfig.h"
+#include "core/text/UConst.h"
+#include "core/text/UCustomString.h"
+#include "core/text/UIgnore.h"
+#include "core/text/UUser.h"
+#include "gui/UHighlight.h"
+
+namespace {
+
+// Where a configuration is looked for or proposed: the folder last used, else the DOOM directory.
+std::string RememberedCfgFolder() {
+  return GlobalIni.CfgPath != Unset ? GlobalIni.CfgPath : GlobalIni.DoomDir;
+}
+
+TFileDialogRequest SaveDialogRequest(std::string_view title, std::string_view filter,
+                                     const std::string& initialDir, const std::string& proposed) {
+  TFileDialogRequest request;
+  request.DialogKind = TFileDialogRequest::Kind::Save;
+  request.Title = title;
+  request.Filter = filter;
+  request.InitialDir = initialDir;
+  request.FileName = proposed;
+  return request;
+}
+
+// A caption's text for a path: the file's name alone, without its folder.
+QString NameOfFile(const std::string& path) {
+  return QFileInfo(QDir::fromNativeSeparators(PathToQt(path))).fileName();
+}
+
+}  // namespace
+
+TDocument::TDocument(QPlainTextEdit& meEdit, const TPaneHighlighter& editColours, QObject* parent)
+    : QObject(parent), MeEdit(meEdit), EditColours(editColours), SaveDialogDir(AppDir()) {
+  connect(&MeEdit, &QPlainTextEdit::textChanged, this, &TDocument::MeEditChange);
+  Recent = LoadRecentFiles(RecentFilesPath(GlobalIni.IniFile()));
+}
+
+std::string TDocument::EditorText() const { return PaneBytes(MeEdit, TextEncoding); }
+
+QString TDocument::Caption() const {
+  QString caption = Qs(Const::MainCaption);
+  if (Name != Unset)
+    caption = NameOfFile(Name) + (Modified ? Qs(Const::CaptionUnsaved) : QString()) +
+              Qs(Const::CaptionSeparator) + caption;
+  return caption;
+}
+
+void TDocument::LoadFile(const std::string& path) {
+  emit Loading();  // a routing of the text before has no place beside this one
+  Name = path;
+  const TFileBytes bytes = ReadFileBytes(path, MaxDocumentSize);
+  if (bytes.Status != TReadStatus::Read) {
+    Name = Unset;
+    OnDisk = {};
+    User().ShowMessage(std::string(bytes.Status == TReadStatus::TooLarge ? Const::MsgFileTooLarge
+                                                                         : Const::MsgFileNotFound) +
+                       path);
+  } else {
+    OnDisk = VersionOf(path, bytes.Bytes);
+    const TPaneText shown = DocumentToPane(bytes.Bytes);
+    TextEncoding = shown.Encoding;
+    if (!PaneShows(MeEdit, shown.Text)) MeEdit.setPlainText(shown.Text);
+  }
+  ClearModified();
+}
+
+void TDocument::ClearAll() {
+  Clearing = true;
+  MeEdit.clear();
+  Clearing = false;
+  TextEncoding = TTextEncoding::Utf8;
+  Name = Unset;
+  OnDisk = {};
+  ClearModified();
+}
+
+void TDocument::FocusEditor() { MeEdit.setFocus(Qt::OtherFocusReason); }
+
+void TDocument::ShowEditorLine(int line) {
+  QTextBlock block = MeEdit.document()->findBlockByNumber(line - 1);
+  if (!block.isValid()) block = MeEdit.document()->lastBlock();
+  MeEdit.setTextCursor(QTextCursor(block));
+  MeEdit.centerCursor();
+  FocusEditor();
+}
+
+void TDocument::MeEditChange() {
+  if (!Clearing && !EditColours.IsColouring()) MarkModified();
+}
+
+void TDocument::MarkModified() {
+  ++EditCount;
+  Modified = true;
+  emit Edited();
+  emit Changed();
+}
+
+void TDocument::ClearModified() {
+  Modified = false;
+  emit Changed();
+}
+
+// ---- Commands ----
+
+bool TDocument::AskSave() {
+  if (!Modified) return true;
+  switch (User().MessageDlg(Const::MsgAskSave, TMsgDlgType::Warning, mbYes | mbNo | mbCancel)) {
+    case TModalResult::Yes:
+      return SaveFile();  // a cancelled or failed save keeps the text: the command stops
+    case TModalResult::No:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TDocument::OpenFile() {
+  if (!AskSave()) return;
+  TFileDialogRequest request;
+  request.DialogKind = TFileDialogRequest::Kind::Open;
+  request.Title = Const::TitleOpenCfg;
+  request.Filter = Const::FilterCfg;
+  request.InitialDir = RememberedCfgFolder();
+  const std::optional<std::string> chosen = User().PromptForFileName(request);
+  if (!chosen) return;
+  LoadFile(*chosen);
+  RememberCfgFolder(Name == Unset ? std::string() : FolderPart(Name));
+  if (Name != Unset) RememberRecent(Name);
+  SaveSettings();
+}
+
+// As Open with the file chosen, except that a file that cannot be read leaves the remembered
+// folder alone and leaves the recent files.
+bool TDocument::OpenPath(const std::string& path) {
+  if (Closing || !AskSave()) return false;
+  LoadFile(path);
+  if (Name == Unset) {
+    ForgetRecent(path);
+    return false;
+  }
+  RememberRecent(Name);
+  RememberCfgFolder(FolderPart(Name));
+  SaveSettings();
+  return !Closing;
+}
+
+bool TDocument::IsDocument(const std::string& path) const {
+  return path == Name ||
+         (Name != Unset && path != Unset && AbsoluteFilePath(path) == AbsoluteFilePath(Name));
+}
+
+// A folder whose name holds a line break cannot be stored in the settings: the one remembered
+// before stays, and the settings can still be saved.
+void TDocument::RememberCfgFolder(const std::string& folder) {
+  if (!HoldsLineBreak(folder)) GlobalIni.CfgPath = folder;
+}
+
+void TDocument::SaveSettings() {
+  if (!GlobalIni.Save()) emit SettingsNotSaved();
+}
+
+bool TDocument::SaveFile() {
+  if (Name == Unset) return SaveFileAs();
+  if (!MayOverwrite()) return false;
+  TTextEncoding encoding = TextEncoding;
+  const std::optional<std::string> bytes = BytesToSave(encoding);
+  if (!bytes) return false;
+  if (!WriteWholeFile(Name, *bytes)) {
+    User().ShowMessage(std::string(Const::MsgCouldNotSave) + Name);
+    return false;
+  }
+  TextEncoding = encoding;
+  OnDisk = VersionOf(Name, *bytes);
+  ClearModified();
+  RememberRecent(Name);
+  return true;
+}
+
+bool TDocument::SaveFileAs() {
+  const std::string proposed =
+      Name != Unset ? Name : RememberedCfgFolder() + std::string(Const::NoName);
+  const std::optional<std::string> chosen = User().PromptForFileName(
+      SaveDialogRequest(Const::TitleSaveCfg, Const::FilterCfg, SaveDialogDir, proposed));
+  if (!chosen) return false;
+  Name = *chosen;
+  OnDisk = {};  // the dialog has asked about replacing the chosen file
+  emit Changed();
+  RememberCfgFolder(FolderPart(Name));
+  SaveSettings();
+  return SaveFile();
+}
+
+std::string TDocument::ChangedOnDiskQuestion(std::string_view question) const {
+  std::string text(Const::MsgChangedOnDisk);
+  text.append(Name).append(Const::MsgChangedSince).append(question);
+  return text;
+}
+
+bool TDocument::MayOverwrite() {
+  if (OnDisk.Name != Name || !ChangedOnDisk(OnDisk)) return true;
+  return User().MessageDlg(ChangedOnDiskQuestion(Const::MsgOverwriteChanged), TMsgDlgType::Warning,
+                           mbYes | mbCancel) == TModalResult::Yes;
+}
+
+std::optional<std::string> TDocument::BytesToSave(TTextEncoding& encoding) {
+  const QString text = MeEdit.document()->toRawText();
+  if (!EncodingHolds(text, encoding)) {
+    const std::string question = Name + std::string(Const::MsgAskSaveUtf8);
+    if (User().MessageDlg(question, TMsgDlgType::Warning, mbYes | mbNo) != TModalResult::Yes)
+      return std::nullopt;
+    encoding = TTextEncoding::Utf8;
+  }
+  return FromPane(text, encoding);
+}
+
+void TDocument::CheckDiskFile() {
+  if (CheckingDisk || Closing || Modified || Name == Unset || OnDisk.Name != Name) return;
+  const std::optional<TFileVersion> changed = ChangedOnDisk(OnDisk);
+  if (!changed) return;
+  CheckingDisk = true;
+  const TModalResult answer = User().MessageDlg(ChangedOnDiskQuestion(Const::MsgLoadAgain),
+                                                TMsgDlgType::Warning, mbYes | mbNo);
+  CheckingDisk = false;
+  if (answer == TModalResult::Yes && !Modified)
+    LoadFile(Name);
+  else
+    OnDisk = *changed;  // asked once; a later save overwrites without asking again
+}
+
+void TDocument::FormCloseQuery(bool& canClose) {
+  canClose = AskSave();
+  if (canClose) Closing = true;
+}
+
+void TDocument::ExportRouting(const std::string& routing) {
+  std::string proposed = RememberedCfgFolder() + std::string(Const::NoNameRouting);
+  if (Name != Unset) {  // server.cfg: server-routing.txt beside it
+    const std::string folder = FolderPart(Name);
+    std::string name = Name.substr(folder.size());
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    proposed = folder + name + std::string(Const::RoutingFileSuffix);
+  }
+  const std::optional<std::string> chosen = User().PromptForFileName(
+      SaveDialogRequest(Const::TitleExportRouting, Const::FilterRouting, SaveDialogDir, proposed));
+  if (!chosen) return;
+  if (!WriteWholeFile(*chosen, routing))
+    User().ShowMessage(std::string(Const::MsgCouldNotExport) + *chosen);
+}
+
+// ---- Recent files ----
+
+void TDocument::RememberRecent(const std::string& path) {
+  SetRecentFiles(WithRecentFile(LoadRecentFiles(RecentFilesPath(GlobalIni.IniFile())),
+                                AbsoluteFilePath(path)));
+}
+
+void TDocument::ForgetRecent(const std::string& path) {
+  SetRecentFiles(WithoutRecentFile(LoadRecentFiles(RecentFilesPath(GlobalIni.IniFile())),
+                                   AbsoluteFilePath(path)));
+}
+
+// The list file is read before each change, so that two editors running at once keep what
+// the other added. Where it cannot be written the list lasts as long as the program runs.
+void TDocument::SetRecentFiles(std::vector<std::string> files) {
+  Recent = std::move(files);
+  const bool saved = SaveRecentFiles(RecentFilesPath(GlobalIni.IniFile()), Recent);
+  Ignore(saved);
+  emit RecentFilesChanged();
+}

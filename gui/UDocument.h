@@ -1,0 +1,105 @@
+// TDocument: the editor's text and the file it belongs to: loading and saving, the
+// unsaved-changes gate, a change by another program on disk, and the recent files.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/text/UTxtFile.h"
+#include "gui/UQtText.h"
+
+class QPlainTextEdit;
+class TPaneHighlighter;
+
+class TDocument : public QObject {
+  Q_OBJECT
+ public:
+  // The document shown in the editor pane MeEdit, coloured by editColours.
+  TDocument(QPlainTextEdit& meEdit, const TPaneHighlighter& editColours, QObject* parent);
+
+  // The file the editor text belongs to ("?" for none), unsaved changes, and whether a close
+  // has been allowed (no command opens a window after that).
+  const std::string& FileName() const { return Name; }
+  bool IsModified() const { return Modified; }
+  bool IsClosing() const { return Closing; }
+  // The editor's text as the core sees it (bytes, CR LF), and the encoding it is saved in.
+  std::string EditorText() const;
+  TTextEncoding Encoding() const { return TextEncoding; }
+  // Counts the changes of the editor's text, so that a routing of a text changed since it
+  // started shows as out of date.
+  uint64_t Edits() const { return EditCount; }
+  // The window's caption: the document's name with "*" for unsaved changes, then the
+  // program's name.
+  QString Caption() const;
+  const std::vector<std::string>& RecentFiles() const { return Recent; }
+
+  // Loads a file into the editor; one that cannot be read is said and leaves no document.
+  void LoadFile(const std::string& path);
+  // The editor empty, with no file.
+  void ClearAll();
+  void FocusEditor();
+  // The caret at the start of a line (the last one when the text has fewer), in view.
+  void ShowEditorLine(int line);
+
+  // The commands and their gate. The saves answer true when the document was written.
+  bool AskSave();
+  void OpenFile();
+  bool SaveFile();
+  bool SaveFileAs();
+  // Opens a file named without the open dialog (dropped, or picked from the recent files),
+  // through the unsaved-changes prompt. True when the file is the document afterwards.
+  bool OpenPath(const std::string& path);
+  // True when the path names the document's own file.
+  bool IsDocument(const std::string& path) const;
+  // On activation: offers to load the file again when another program changed it.
+  void CheckDiskFile();
+  void FormCloseQuery(bool& canClose);
+  // A routing, written to a file proposed beside the document, as documents are saved.
+  void ExportRouting(const std::string& routing);
+
+  // The recent files: kept in their own file beside vsl.ini.
+  void RememberRecent(const std::string& path);
+  void ForgetRecent(const std::string& path);
+  void SetRecentFiles(std::vector<std::string> files);
+
+ signals:
+  // Before the editor's text is replaced by a file's.
+  void Loading();
+  // The editor's text was changed by the user or a command.
+  void Edited();
+  // The name or the unsaved-changes state changed: the caption changes with them.
+  void Changed();
+  void RecentFilesChanged();
+  // The settings could not be saved after the folder of configurations was remembered.
+  void SettingsNotSaved();
+
+ private:
+  void MeEditChange();
+  void MarkModified();
+  void ClearModified();
+  // The questions before a save: may a file changed by another program be overwritten, and
+  // the bytes to write (nothing when the user declined the encoding they need).
+  bool MayOverwrite();
+  std::optional<std::string> BytesToSave(TTextEncoding& encoding);
+  std::string ChangedOnDiskQuestion(std::string_view question) const;
+  void RememberCfgFolder(const std::string& folder);
+  void SaveSettings();
+
+  QPlainTextEdit& MeEdit;
+  const TPaneHighlighter& EditColours;
+  std::string Name = "?";
+  bool Modified = false;
+  bool Closing = false;
+  uint64_t EditCount = 0;
+  TTextEncoding TextEncoding = TTextEncoding::Utf8;
+  std::string SaveDialogDir;  // where Save as starts: AppDir
+  TFileVersion OnDisk;        // the file as last loaded or saved
+  bool CheckingDisk = false;
+  bool Clearing = false;  // ClearAll empties the editor without a change event
+  std::vector<std::string> Recent;
+};

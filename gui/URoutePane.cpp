@@ -1,0 +1,288 @@
+// The routing pane: its content, the queue of commands that fill it, the busy sign, and the
+// way back from a line to its source.
+#include "gui/URoutePane.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
+
+#include "core/effective/UDeleteComments.h"
+#include "core/effective/UDeleteDoubles.h"
+#include "core/effective/UEffective.h"
+#include "core/route/URouteCfg.h"
+#include "core/route/UValues.h"
+#include "core/settings/UIni.h"
+#include "core/text/UConst.h"
+#include "core/text/UCustomString.h"
+#include "core/text/UTxtFile.h"
+#include "core/text/UUser.h"
+#include "gui/UColours.h"
+#include "gui/UDocument.h"
+#include "gui/UHighlight.h"
+
+namespace {
+
+// A command shows that it is busy once it has run this long.
+constexpr int BusyDelayMs = 500;
+
+}  // namespace
+
+TRoutePane::TRoutePane(QMainWindow& window, QWidget& panes, QPlainTextEdit& meRoute,
+                       TDocument& document)
+    : QObject(&window), Panes(panes), MeRoute(meRoute), Document(document) {
+  RouteColours = new TPaneHighlighter(MeRoute, TPaneHighlighter::TKind::Routing);
+  // The pane is read-only; a text put there other than by ShowInRoutePane is kept as well.
+  connect(&MeRoute, &QPlainTextEdit::textChanged, this, [this] {
+    if (FillingRoute || RouteColours->IsColouring()) return;
+    TPaneContent kept;
+    kept.Encoding = Content->Encoding;
+    kept.Origins = Content->Origins;
+    kept.Headers = Content->Headers;
+    kept.Bytes = PaneBytes(MeRoute, kept.Encoding);
+    kept.Lines = LineCount(kept.Bytes);
+    Content = std::make_shared<const TPaneContent>(std::move(kept));
+  });
+  MeRoute.installEventFilter(this);
+  MeRoute.viewport()->installEventFilter(this);
+  SetRouteGrey(true);
+
+  Work = new TPaneWork(this);
+  Work->setObjectName("PaneWork");
+  BusyDelay = new QTimer(this);
+  BusyDelay->setSingleShot(true);
+  BusyDelay->setInterval(BusyDelayMs);
+  connect(BusyDelay, &QTimer::timeout, this, [this] { ShowBusy(IsWorking()); });
+  // Over the top of the panes, since the routing pane may have no height at all.
+  LbBusy = new QLabel(Qs(Const::PaneBusy), &window);
+  LbBusy->setObjectName("LbBusy");
+  LbBusy->setAutoFillBackground(true);
+  LbBusy->setFrameShape(QFrame::StyledPanel);
+  LbBusy->setMargin(4);
+  LbBusy->hide();
+  CancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+  CancelKey->setContext(Qt::WindowShortcut);
+  CancelKey->setEnabled(false);
+  connect(CancelKey, &QShortcut::activated, this, &TRoutePane::CancelPaneWork);
+}
+
+// The dimmed colour is measured against the pane's base colour in the current scheme.
+void TRoutePane::SetRouteGrey(bool grey) {
+  Grey = grey;
+  QPalette palette = QApplication::palette(&MeRoute);
+  palette.setColor(QPalette::Text,
+                   grey ? DimmedText(palette) : palette.color(QPalette::Active, QPalette::Text));
+  MeRoute.setPalette(palette);
+  RouteColours->SetColoured(!grey);  // an out-of-date routing shows in grey alone
+}
+
+void TRoutePane::ClearAll() {
+  CancelPaneWork();
+  Content = std::make_shared<const TPaneContent>();
+  MeRoute.clear();
+}
+
+// The text before is let go first: the pane and the new text need the room.
+void TRoutePane::ShowInRoutePane(TPaneContent content) {
+  const QString shown = std::move(content.Shown);
+  Content = std::make_shared<const TPaneContent>(std::move(content));
+  FillingRoute = true;
+  MeRoute.setPlainText(shown);
+  FillingRoute = false;
+}
+
+bool TRoutePane::IsFilter(TPaneCommand command) {
+  return command == TPaneCommand::DeleteComments || command == TPaneCommand::DeleteDoubles;
+}
+
+bool TRoutePane::IsWorking() const { return Work->Busy() || !Waiting.empty(); }
+
+void TRoutePane::QueuePaneCommand(TPaneCommand command) {
+  if (Document.IsClosing()) return;
+  Waiting.push_back(command);
+  if (Work->Busy()) return;
+  BusyDelay->start();
+  CancelKey->setEnabled(true);
+  StartNextPaneCommand();
+}
+
+void TRoutePane::StartNextPaneCommand() {
+  if (Waiting.empty()) {
+    ShowBusy(false);
+    return;
+  }
+  const TPaneCommand command = Waiting.front();
+  Waiting.pop_front();
+  const uint64_t editsAtStart = Document.Edits();
+  Work->Start(PaneJob(command), [this, command, editsAtStart](std::optional<TPaneContent> content) {
+    ShowPaneResult(command, std::move(content), editsAtStart);
+  });
+}
+
+void TRoutePane::CancelPaneWork() {
+  Waiting.clear();
+  Work->Cancel();
+  ShowBusy(false);
+}
+
+void TRoutePane::EndPaneWork() {
+  CancelPaneWork();
+  Work->WaitForThreads();
+}
+
+// A filter shares the routing pane's bytes and origins and makes new ones: a cancelled filter
+// leaves them as they were.
+std::function<TPaneContent(const std::atomic<bool>&)> TRoutePane::PaneJob(
+    TPaneCommand command) const {
+  if (IsFilter(command)) {
+    const bool comments = command == TPaneCommand::DeleteComments;
+    return [comments, text = std::shared_ptr<const std::string>(Content, &Content->Bytes),
+            origins = std::shared_ptr<const TRouteOrigins>(Content, &Content->Origins)](
+               const std::atomic<bool>&) {
+      std::vector<size_t> kept;
+      std::string left = comments ? DeleteComments(std::string_view(*text), &kept)
+                                  : DeleteDoubles(std::string_view(*text), &kept);
+      return PaneContentOf(std::move(left), origins->Kept(kept));
+    };
+  }
+  std::string text = Document.EditorText();
+  if (command == TPaneCommand::CheckSyntax) {
+    return [text = std::move(text), file = Document.FileName(),
+            doomDir = GlobalIni.DoomDir](const std::atomic<bool>& cancel) {
+      // One line per complaint, in the order the server would make them; each knows its place.
+      const TServerState state = ExecuteConfiguration(text, file, doomDir, &cancel);
+      std::string lines;
+      TRouteOrigins origins;
+      for (const TDiagnostic& diagnostic : state.Diagnostics) {
+        AppendLine(lines, DiagnosticLine(diagnostic));
+        origins.Lines.push_back({static_cast<uint32_t>(origins.Files.size()),
+                                 static_cast<uint32_t>(std::max(diagnostic.Line, 1))});
+        origins.Files.push_back(diagnostic.File);
+      }
+      if (state.Diagnostics.empty()) lines = Const::SyntaxClean;
+      return PaneContentOf(std::move(lines), std::move(origins));
+    };
+  }
+  // The effective configuration is made in one pass, comments left out as the files are
+  // routed, so that the pane is filled once, with the final text.
+  const bool effective = command == TPaneCommand::Effective;
+  return [effective, text = std::move(text), file = Document.FileName(),
+          doomDir = GlobalIni.DoomDir](const std::atomic<bool>& cancel) {
+    const auto build = effective ? BuildEffectiveReport : BuildRoutingReport;
+    TRouting routing =
+        build(text, file, doomDir, MaxRoutingSize, true, MaxRoutingRead, "\r\n", &cancel);
+    if (cancel) return TPaneContent{};
+    return PaneContentOf(std::move(routing.Text), std::move(routing.Origins));
+  };
+}
+
+void TRoutePane::ShowPaneResult(TPaneCommand command, std::optional<TPaneContent> content,
+                                uint64_t editsAtStart) {
+  if (!content) {
+    CancelPaneWork();
+    User().ShowMessage(Const::MsgPaneWorkFailed);
+    return;
+  }
+  // In a routing a header line opens the file it names; a filter keeps what its text did.
+  const bool filter = IsFilter(command);
+  content->Headers = filter                                 ? Content->Headers
+                     : command == TPaneCommand::CheckSyntax ? TPaneHeaders::None
+                                                            : TPaneHeaders::Open;
+  ShowInRoutePane(std::move(*content));
+  // A filter keeps the colour; a text edited while it was routed is out of date at once.
+  if (!filter) SetRouteGrey(Document.Edits() != editsAtStart);
+  emit Filled();
+  StartNextPaneCommand();
+}
+
+// At the top right of the panes, clear of the scroll bar.
+void TRoutePane::PlaceBusySign() {
+  if (!BusyShown) return;
+  const QRect panes = Panes.geometry();
+  const int inset = MeRoute.verticalScrollBar()->sizeHint().width() + 8;
+  LbBusy->move(std::max(panes.left(), panes.right() - inset - LbBusy->width()), panes.top() + 8);
+}
+
+void TRoutePane::ShowBusy(bool busy) {
+  if (!busy) {
+    BusyDelay->stop();
+    CancelKey->setEnabled(false);
+  }
+  if (busy == BusyShown) return;
+  BusyShown = busy;
+  if (busy) {
+    LbBusy->adjustSize();
+    PlaceBusySign();
+    LbBusy->raise();
+    LbBusy->show();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+  } else {
+    LbBusy->hide();
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+// A header opens the file it names at its first line; one that cannot be read goes to the
+// exec line that named it, as its error line does. The top header names the configuration.
+std::optional<TRoutePane::TSourcePlace> TRoutePane::SourceOf(int paneLine) const {
+  const TRouteOrigins& source = Content->Origins;
+  if (paneLine < 0 || static_cast<size_t>(paneLine) >= source.Lines.size()) return {};
+  const TLineOrigin origin = source.Lines[paneLine];
+  if (origin.File >= source.Files.size()) return {};
+  TSourcePlace place{source.Files[origin.File], static_cast<int>(origin.Line)};
+  if (origin.Line == 0) {
+    place.Line = 1;
+    return place;
+  }
+  if (Content->Headers != TPaneHeaders::Open) return place;
+  const std::string line =
+      FromPane(MeRoute.document()->findBlockByNumber(paneLine).text(), Content->Encoding);
+  if (const std::optional<std::string_view> named = HeaderName(line);
+      named && MayReadFile(*named, MaxDocumentSize))
+    place = {std::string(*named), 1};
+  return place;
+}
+
+void TRoutePane::GoToSource(int paneLine) {
+  const std::optional<TSourcePlace> place = SourceOf(paneLine);
+  if (!place || Document.IsClosing()) return;
+  if (!Document.IsDocument(place->File)) {
+    if (place->File == Unset) return;  // an untitled text the editor no longer holds
+    // A file gone since is said at once, before the prompt, and the document stays.
+    if (!MayReadFile(place->File, MaxDocumentSize)) {
+      User().ShowMessage(std::string(Const::MsgFileNotFound) + place->File);
+      return;
+    }
+    if (!Document.OpenPath(place->File)) return;
+  }
+  Document.ShowEditorLine(place->Line);
+}
+
+// Enter or a double-click on a line of the pane opens where it came from, once the event is
+// done, so that the prompt does not open inside it.
+bool TRoutePane::eventFilter(QObject* watched, QEvent* event) {
+  int sourceLine = -1;
+  if (watched == &MeRoute && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+      sourceLine = MeRoute.textCursor().blockNumber();
+  } else if (watched == MeRoute.viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    const auto* click = static_cast<QMouseEvent*>(event);
+    const QPoint at = click->position().toPoint();
+    const QTextCursor line = MeRoute.cursorForPosition(at);
+    // Below the last line is no line.
+    if (click->button() == Qt::LeftButton && at.y() <= MeRoute.cursorRect(line).bottom())
+      sourceLine = line.blockNumber();
+  }
+  if (sourceLine < 0) return QObject::eventFilter(watched, event);
+  QMetaObject::invokeMethod(
+      this, [this, sourceLine] { GoToSource(sourceLine); }, Qt::QueuedConnection);
+  return true;
+}

@@ -1,0 +1,100 @@
+// TRoutePane: the routing pane MeRoute, what it shows and keeps beside its text, and the
+// Route commands and Check Syntax that fill it on threads of their own, with the busy sign,
+// Escape, and the way from a line of the pane to where it came from.
+#pragma once
+
+#include <QObject>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "gui/UPaneWork.h"
+
+class QLabel;
+class QMainWindow;
+class QPlainTextEdit;
+class QShortcut;
+class QTimer;
+class QWidget;
+class TDocument;
+class TPaneHighlighter;
+
+class TRoutePane : public QObject {
+  Q_OBJECT
+ public:
+  // The commands that fill the routing pane. Each runs on a thread of its own, in the order
+  // given: one given while another runs waits for it, so that a filter works on the routing
+  // made before it. Escape cancels the one running and those waiting; the pane stays as it was.
+  enum class TPaneCommand { Route, DeleteComments, DeleteDoubles, Effective, CheckSyntax };
+
+  // The pane MeRoute of the window, over the panes' area panes, for the document's text.
+  TRoutePane(QMainWindow& window, QWidget& panes, QPlainTextEdit& meRoute, TDocument& document);
+
+  // The pane's text as the core sees it (bytes, CR LF) and its number of lines.
+  const std::string& RoutingText() const { return Content->Bytes; }
+  int Lines() const { return Content->Lines; }
+  // True while the pane shows the grey-text colour (its text is out of date).
+  bool RouteGrey() const { return Grey; }
+  void SetRouteGrey(bool grey);
+  // True while a command runs or waits for the one before it.
+  bool IsWorking() const;
+
+  void QueuePaneCommand(TPaneCommand command);
+  void CancelPaneWork();
+  // Cancels the work and waits for its threads (they read the settings and the files).
+  void EndPaneWork();
+  // The pane empty, with no work.
+  void ClearAll();
+  // Keeps the busy sign at its place when the window changes its size.
+  void PlaceBusySign();
+
+ signals:
+  // A command's result is in the pane.
+  void Filled();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The two that work on the routing pane's text rather than the editor's.
+  static bool IsFilter(TPaneCommand command);
+  // What the routing pane shows from now on.
+  void ShowInRoutePane(TPaneContent content);
+  void StartNextPaneCommand();
+  // The job of a command, with what it works on taken now: the editor's text or the pane's.
+  std::function<TPaneContent(const std::atomic<bool>&)> PaneJob(TPaneCommand command) const;
+  void ShowPaneResult(TPaneCommand command, std::optional<TPaneContent> content,
+                      uint64_t editsAtStart);
+  // The busy sign over the routing pane and the busy cursor, from half a second on.
+  void ShowBusy(bool busy);
+  // From a line of the routing pane (0-based) to the file and line it came from, opened
+  // through the unsaved-changes prompt; the document itself only moves its caret.
+  struct TSourcePlace {
+    std::string File;
+    int Line = 1;
+  };
+  std::optional<TSourcePlace> SourceOf(int paneLine) const;
+  void GoToSource(int paneLine);
+
+  QWidget& Panes;
+  QPlainTextEdit& MeRoute;
+  TDocument& Document;
+  TPaneHighlighter* RouteColours = nullptr;
+  // What the pane shows (but its characters), kept with the pane's text: the filters work on
+  // it without reading the pane back. A filter's job shares it, so that a routing of many
+  // megabytes is not copied for it.
+  std::shared_ptr<const TPaneContent> Content = std::make_shared<const TPaneContent>();
+  bool FillingRoute = false;
+  bool Grey = true;
+  // The work: the one running, those waiting, the busy sign and its key.
+  TPaneWork* Work = nullptr;
+  std::deque<TPaneCommand> Waiting;
+  QTimer* BusyDelay = nullptr;
+  QLabel* LbBusy = nullptr;
+  QShortcut* CancelKey = nullptr;
+  bool BusyShown = false;
+};
