@@ -28,6 +28,7 @@ TPaneWork::TPaneWork(QObject* parent) : QObject(parent) {
 
 TPaneWork::~TPaneWork() {
   Cancel();
+  ReleaseJobs();
   WaitForThreads();
 }
 
@@ -37,6 +38,7 @@ void TPaneWork::Start(TJob job, TDone done) {
   Current = run;
   Done = std::move(done);
   Threads.start([this, run, job = std::move(job)]() mutable {
+    PassGate(*run);
     auto content = std::make_shared<std::optional<TPaneContent>>();
     try {
       *content = job(run->Cancel);
@@ -52,9 +54,29 @@ void TPaneWork::Start(TJob job, TDone done) {
 }
 
 void TPaneWork::Cancel() {
-  if (Current) Current->Cancel = true;
+  if (Current) {
+    Current->Cancel = true;
+    const std::lock_guard lock(GateLock);
+    GateOpened.notify_all();  // a cancelled job does not wait at the gate
+  }
   Current.reset();
   Done = nullptr;
+}
+
+void TPaneWork::HoldJobs() {
+  const std::lock_guard lock(GateLock);
+  GateHeld = true;
+}
+
+void TPaneWork::ReleaseJobs() {
+  const std::lock_guard lock(GateLock);
+  GateHeld = false;
+  GateOpened.notify_all();
+}
+
+void TPaneWork::PassGate(const TRun& run) {
+  std::unique_lock lock(GateLock);
+  GateOpened.wait(lock, [this, &run] { return !GateHeld || run.Cancel; });
 }
 
 void TPaneWork::WaitForThreads() { Threads.waitForDone(); }

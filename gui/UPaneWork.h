@@ -6,8 +6,10 @@
 #include <QString>
 #include <QThreadPool>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -53,13 +55,23 @@ class TPaneWork : public QObject {
   // Waits for the threads of cancelled jobs as well (before the program ends).
   void WaitForThreads();
 
+  // The gate before every job: while it is held, a job that has started waits there until
+  // the gate is let go or the job is cancelled, so that tests see work in progress for as
+  // long as they need it.
+  void HoldJobs();
+  void ReleaseJobs();
+
  private:
   struct TRun {
     std::atomic<bool> Cancel{false};
   };
+  void PassGate(const TRun& run);
   void Finish(const std::shared_ptr<TRun>& run, std::optional<TPaneContent> content);
 
   std::shared_ptr<TRun> Current;
   TDone Done;
+  std::mutex GateLock;
+  std::condition_variable GateOpened;
+  bool GateHeld = false;
   QThreadPool Threads;
 };

@@ -22,6 +22,7 @@
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
 #include "gui/UHighlight.h"
+#include "gui/UPaneWork.h"
 #include "gui/support/EditorFixture.h"
 #include "gui/support/Palettes.h"
 #include "support/ScopedState.h"
@@ -538,9 +539,13 @@ std::string SelfExecuting(TTempDir& doom, size_t emptyLines) {
   return doom.Write("self.cfg", "exec self.cfg\nexec self.cfg\n" + std::string(emptyLines, '\n'));
 }
 
+// The work waits at its gate while the busy sign and Escape are looked at, however fast
+// routing is; once let go, a cancelled routing stops on its own.
 TEST_F(FmMainTest, RouteCommands_workBesideTheWindow_andEscapeCancelsThem) {
   Start();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+  TPaneWork* work = Main->findChild<TPaneWork*>("PaneWork");
+  ASSERT_NE(work, nullptr);
   SelfExecuting(Doom, 65536);
   SetEditor("a 1");
   Trigger("MMRoute");
@@ -548,6 +553,7 @@ TEST_F(FmMainTest, RouteCommands_workBesideTheWindow_andEscapeCancelsThem) {
   SetEditor("exec self.cfg");
   ASSERT_TRUE(Main->RouteGrey());
 
+  work->HoldJobs();
   Action("MMRoute")->trigger();
   EXPECT_TRUE(Main->IsWorking());  // the command has returned; its work goes on
   EXPECT_FALSE(Widget("LbBusy")->isVisible());
@@ -565,6 +571,7 @@ TEST_F(FmMainTest, RouteCommands_workBesideTheWindow_andEscapeCancelsThem) {
 
   // Commands given at once act in their order, each on what the one before it made; short
   // work shows no busy sign.
+  work->ReleaseJobs();
   SetEditor("// c\r\na 1\r\na 2");
   Action("MMRoute")->trigger();
   Action("MMDelComments")->trigger();
