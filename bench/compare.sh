@@ -37,11 +37,12 @@ while [ $# -gt 0 ]; do
   shift 2
 done
 if [ -n "$cpus" ] && [ -z "${VOSTREL_COMPARE_PINNED:-}" ]; then
-  command -v taskset >/dev/null || { echo "compare.sh --cpus needs taskset (package util-linux)"; exit 2; }
   VOSTREL_COMPARE_PINNED=1 exec taskset -c "$cpus" "$0" --build "$build" --rounds "$rounds" \
     ${vs:+--vs "$vs"} --cpus "$cpus" --trees "$trees" --ends "$ends_list"
 fi
 
+source scripts/common.sh
+ensure_packages "${VOSTREL_PACKAGES[@]}"
 tools=(vostrel-cli bench/vostrel-measure bench/vostrel-cfgtree bench/vostrel-gentree bench/vostrel-naive)
 for tool in "${tools[@]}"; do
   if [ ! -x "$build/$tool" ]; then
@@ -121,9 +122,9 @@ sums() {
 }
 
 field() { awk -F'\t' -v n="$1" -v k="$2" '$1 == n { print $k }' "$work/result"; }
-div() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
-perMB() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", a / b }'; }
-mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+div() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", a / b; else print "-" }'; }
+perMB() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "") print "-"; else printf "%.0f", a / b }'; }
+mb() { awk -v k="$1" 'BEGIN { if (k == "") print "-"; else printf "%.1f", k / 1024 }'; }
 
 echo "Machine: $(nproc) processors for this run${cpus:+ (taskset -c $cpus)}, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "Build: $cli${vs:+, against $vs}; medians of $rounds interleaved rounds of shuffled order"
@@ -172,12 +173,12 @@ for tree in $trees; do
     else
       echo "| form | ms | ms before | ratio | peak MB | MB before | ratio | x cat | x cat before | faults/MB read | before |"
       echo "|---|---|---|---|---|---|---|---|---|---|---|"
-      for name in "${forms[@]}" ${start_ms:+start}; do
+      for name in "${forms[@]}" ${start_ms:+start} naive naive-origin; do
         ms=$(field "$name" 2)
         ref=$(field "vs-$name" 2)
         kb=$(field "$name" 4)
         refkb=$(field "vs-$name" 4)
-        echo "| $name | $ms | $ref | $(div "$ms" "$ref") | $(mb "$kb") | $(mb "$refkb") | $(div "$kb" "$refkb") | $(div "$ms" "$cat_ms") | $(div "$ref" "$cat_ms") | $(perMB "$(field "$name" 5)" "$readMB") | $(perMB "$(field "vs-$name" 5)" "$readMB") |"
+        echo "| $name | $ms | ${ref:--} | $(div "$ms" "$ref") | $(mb "$kb") | $(mb "$refkb") | $(div "$kb" "$refkb") | $(div "$ms" "$cat_ms") | $(div "$ref" "$cat_ms") | $(perMB "$(field "$name" 5)" "$readMB") | $(perMB "$(field "vs-$name" 5)" "$readMB") |"
       done
     fi
     rm -rf "$dir"

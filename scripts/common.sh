@@ -9,6 +9,10 @@ VOSTREL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils qt6-translations-l10n
   xdotool xclip x11-apps netpbm desktop-file-utils dpkg-dev file clang-format)
 
+# What bench/gui-compare.sh adds: a window manager for the virtual X server, and the X
+# libraries that vostrel-xprobe reads the screen and sends keys with.
+VOSTREL_BENCH_PACKAGES=(openbox libx11-dev libxext-dev libxtst-dev)
+
 # What the Windows build adds: the MinGW-w64 compilers, Wine to run its tests (on Debian 12 the
 # wine and wineserver commands come from the package wine), and GoogleTest's sources.
 VOSTREL_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest

@@ -8,11 +8,16 @@
 //        vostrel-bench-minimal open-save FILE OUT   prints the ms to load, show and save
 //        vostrel-bench-minimal open-start FILE  prints the ms from filling the pane before it
 //                                               is first shown to its first paint
+//        vostrel-bench-minimal keys [FILE] [KEY=FILE...]  shows the pane (holding FILE) and
+//                                           stays; each KEY (as Ctrl+B) fills it with its
+//                                           FILE's text, read beforehand: for measuring from
+//                                           outside (vostrel-xprobe)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QStringDecoder>
 #include <cstdio>
 
@@ -49,6 +54,22 @@ int main(int argc, char** argv) {
   pane.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   pane.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   pane.resize(700, 500);
+  if (args[0] == "keys") {
+    // As the routing pane: read-only, so no text cursor blinks in it.
+    pane.setReadOnly(true);
+    for (const QString& arg : args.mid(1)) {
+      const qsizetype equals = arg.indexOf('=');
+      if (equals < 0) {
+        pane.setPlainText(ReadText(arg));
+        continue;
+      }
+      auto* key = new QShortcut(QKeySequence(arg.left(equals)), &pane);
+      QObject::connect(key, &QShortcut::activated,
+                       [&pane, text = ReadText(arg.mid(equals + 1))] { pane.setPlainText(text); });
+    }
+    pane.show();
+    return app.exec();
+  }
   TPaintWatch watch(pane.viewport());
   if (args[0] == "open-start" && args.size() == 2) {
     QElapsedTimer timer;
