@@ -23,6 +23,10 @@
 #include <optional>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "bench/gui/UPaintWatch.h"
 #include "core/settings/UIni.h"
 #include "gui/UGuiUser.h"
@@ -97,6 +101,9 @@ void AwaitRouting(TFmMain& main, TPaintWatch& watch) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);  // the heap's rule of the editor's main
+#endif
   QApplication app(argc, argv);
   InitApplication();
   TBenchUser user;
