@@ -37,7 +37,11 @@ constexpr int BusyDelayMs = 500;
 
 TRoutePane::TRoutePane(QMainWindow& window, QWidget& panes, QPlainTextEdit& meRoute,
                        TDocument& document)
-    : QObject(&window), Panes(panes), MeRoute(meRoute), Document(document) {
+    : QObject(&window),
+      Panes(panes),
+      MeRoute(meRoute),
+      RouteViewport(meRoute.viewport()),
+      Document(document) {
   RouteColours = new TPaneHighlighter(MeRoute, TPaneHighlighter::TKind::Routing);
   // The pane is read-only; a text put there other than by ShowInRoutePane is kept as well.
   connect(&MeRoute, &QPlainTextEdit::textChanged, this, [this] {
@@ -51,7 +55,7 @@ TRoutePane::TRoutePane(QMainWindow& window, QWidget& panes, QPlainTextEdit& meRo
     Content = std::make_shared<const TPaneContent>(std::move(kept));
   });
   MeRoute.installEventFilter(this);
-  MeRoute.viewport()->installEventFilter(this);
+  RouteViewport->installEventFilter(this);
   SetRouteGrey(true);
 
   Work = new TPaneWork(this);
@@ -268,12 +272,14 @@ void TRoutePane::GoToSource(int paneLine) {
 // Enter or a double-click on a line of the pane opens where it came from, once the event is
 // done, so that the prompt does not open inside it.
 bool TRoutePane::eventFilter(QObject* watched, QEvent* event) {
+  // Only the event's type and the watched object's address are looked at first: the pane may
+  // be in the middle of its destruction.
   int sourceLine = -1;
-  if (watched == &MeRoute && event->type() == QEvent::KeyPress) {
+  if (event->type() == QEvent::KeyPress && watched == &MeRoute) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
       sourceLine = MeRoute.textCursor().blockNumber();
-  } else if (watched == MeRoute.viewport() && event->type() == QEvent::MouseButtonDblClick) {
+  } else if (event->type() == QEvent::MouseButtonDblClick && watched == RouteViewport) {
     const auto* click = static_cast<QMouseEvent*>(event);
     const QPoint at = click->position().toPoint();
     const QTextCursor line = MeRoute.cursorForPosition(at);

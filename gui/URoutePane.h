@@ -82,6 +82,7 @@ class TRoutePane : public QObject {
 
   QWidget& Panes;
   QPlainTextEdit& MeRoute;
+  QWidget* RouteViewport;  // where the pane's lines are double-clicked
   TDocument& Document;
   TPaneHighlighter* RouteColours = nullptr;
   // What the pane shows (but its characters), kept with the pane's text: the filters work on
