@@ -2,6 +2,14 @@
 
 option(VOSTREL_WERROR "Treat compiler warnings as errors" OFF)
 
+# MinGW programs carry their runtime (libstdc++, libgcc, winpthreads) so that they run from any
+# folder without DLLs beside them; a program linked with Qt takes the runtime DLLs that Qt's own
+# DLLs use instead, so that one C++ runtime serves the process (vostrel_gui says so through
+# VOSTREL_SHARED_RUNTIME to everything that links it).
+if(MINGW)
+  add_link_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:VOSTREL_SHARED_RUNTIME>>>:-static>")
+endif()
+
 # The warnings every target of the project builds with; VOSTREL_WERROR makes them errors.
 function(vostrel_warnings target)
   if(MSVC)

@@ -7,12 +7,9 @@ set(CMAKE_C_COMPILER ${VOSTREL_MINGW}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${VOSTREL_MINGW}-g++-posix)
 set(CMAKE_RC_COMPILER ${VOSTREL_MINGW}-windres)
 
-# The programs carry their runtime (libstdc++, libgcc, winpthreads) so that they run from any
-# folder, under Wine too, without DLLs beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-
-# Headers and libraries for the target come from the MinGW tree, programs from the host.
-set(CMAKE_FIND_ROOT_PATH /usr/${VOSTREL_MINGW})
+# Headers and libraries for the target come from the MinGW tree (and a Qt for MinGW given with
+# -DCMAKE_FIND_ROOT_PATH, kept by appending), programs from the host.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${VOSTREL_MINGW})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -79,7 +79,7 @@ TDraggedFiles DraggedFiles(const QMimeData* data) {
     if (path.isEmpty()) continue;
     dragged.AnyLocalFile = true;
     if (path.endsWith(u".cfg", Qt::CaseInsensitive)) {
-      dragged.Cfg = PathFromQt(path);
+      dragged.Cfg = FileNameFromQt(path);
       break;
     }
   }

@@ -2,6 +2,7 @@
 #include "gui/UQtText.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
@@ -279,6 +280,10 @@ QString PathToQt(std::string_view path) {
 
 std::string PathFromQt(const QString& path) { return QFile::encodeName(path).toStdString(); }
 #endif
+
+std::string FileNameFromQt(const QString& name) {
+  return PathFromQt(QDir::toNativeSeparators(name));
+}
 
 QString MessageToQt(std::string_view text) { return DocumentToPane(text).Text; }
 

@@ -50,6 +50,9 @@ void SetPaneCaret(QPlainTextEdit& pane, int32_t offset, TTextEncoding encoding);
 // Paths as the file system holds them (bytes) and as Qt shows them.
 QString PathToQt(std::string_view path);
 std::string PathFromQt(const QString& path);
+// A file name that Qt gives (a file dialog's choice, a dropped file) in the system's own form:
+// on Windows with backslashes, as every other name there is held.
+std::string FileNameFromQt(const QString& name);
 
 // A message text for a box: its bytes shown by EncodingOf, a lone CR as a line break.
 QString MessageToQt(std::string_view text);

@@ -36,7 +36,7 @@ class TFileDialog : public QFileDialog {
  protected:
   void accept() override {
     if (!selectedFiles().isEmpty()) {
-      const std::string chosen = PathFromQt(selectedFiles().constFirst());
+      const std::string chosen = FileNameFromQt(selectedFiles().constFirst());
       if (chosen.find_first_of("\r\n") != std::string::npos) {
         User().ShowMessage(chosen + std::string(Const::MsgLineBreakInName));
         return;
@@ -44,12 +44,12 @@ class TFileDialog : public QFileDialog {
     }
     if (acceptMode() == QFileDialog::AcceptSave && !selectedFiles().isEmpty()) {
       const QFileInfo target(selectedFiles().constFirst());
-      if (target.isFile() && !MayWriteFile(PathFromQt(target.filePath()))) {
-        User().ShowMessage(PathFromQt(target.filePath()) + std::string(Const::MsgReadOnlyFile));
+      if (target.isFile() && !MayWriteFile(FileNameFromQt(target.filePath()))) {
+        User().ShowMessage(FileNameFromQt(target.filePath()) + std::string(Const::MsgReadOnlyFile));
         return;
       }
       if (!target.absoluteDir().exists()) {
-        User().ShowMessage(PathFromQt(target.filePath()) + std::string(Const::MsgNoSuchFolder));
+        User().ShowMessage(FileNameFromQt(target.filePath()) + std::string(Const::MsgNoSuchFolder));
         return;
       }
     }
@@ -187,7 +187,7 @@ std::optional<std::string> TQtUser::PromptForFileName(const TFileDialogRequest& 
     }
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return PathFromQt(dialog.selectedFiles().constFirst());
+  return FileNameFromQt(dialog.selectedFiles().constFirst());
 }
 
 int TQtUser::ExecModal(QDialog& dialog) { return dialog.exec(); }

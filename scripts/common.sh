@@ -72,6 +72,35 @@ check_format() {
   fi
 }
 
+# Prints the prefix of the Qt for MinGW to build the editor with: VOSTREL_QT_MINGW when set, else
+# the archive VOSTREL_QT_MINGW_ARCHIVE (by default ../shared/windows-qt/qt6-mingw64.tar.xz beside
+# the checkout), unpacked once into the given build folder. Without either, prints why and fails.
+find_windows_qt() {
+  local dir=$1
+  local archive=${VOSTREL_QT_MINGW_ARCHIVE:-../shared/windows-qt/qt6-mingw64.tar.xz}
+  if [ -n "${VOSTREL_QT_MINGW:-}" ]; then
+    if [ ! -f "$VOSTREL_QT_MINGW/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+      echo "VOSTREL_QT_MINGW=$VOSTREL_QT_MINGW holds no Qt 6 (no lib/cmake/Qt6/Qt6Config.cmake)"
+      return 1
+    fi
+    (cd "$VOSTREL_QT_MINGW" && pwd)
+    return 0
+  fi
+  local qt=$PWD/$dir/qt6-mingw64
+  if [ -f "$archive" ] && { [ ! -f "$qt/.unpacked" ] || [ "$archive" -nt "$qt/.unpacked" ]; }; then
+    rm -rf "$qt"
+    tar -C "$dir" -xJf "$archive" && touch "$qt/.unpacked" || {
+      echo "$archive could not be unpacked"
+      return 1
+    }
+  fi
+  if [ ! -f "$qt/.unpacked" ]; then
+    echo "no Qt for MinGW (set VOSTREL_QT_MINGW=DIR, or put $archive in place)"
+    return 1
+  fi
+  echo "$qt"
+}
+
 # Builds GoogleTest from Debian's sources with the Windows toolchain and installs it inside the
 # given build folder; prints the folder of its CMake package.
 build_windows_googletest() {

@@ -1,7 +1,9 @@
 // The main window: layout and menu, pane sizing, change tracking, loading and saving, the
 // document commands with their prompt, the Route menu, flags and Save & Run.
-#include <sys/resource.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <QMenu>
 #include <QMenuBar>
@@ -14,7 +16,6 @@
 #include <QTextLayout>
 #include <QUrl>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -26,10 +27,35 @@
 #include "gui/support/EditorFixture.h"
 #include "gui/support/Palettes.h"
 #include "support/ScopedState.h"
+#ifdef _WIN32
+#include "support/LockedFile.h"
+#else
+#include "support/FileSizeLimit.h"
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A place where every write fails and nothing is replaced: a device that takes no bytes, or on
+// Windows a file that another program holds open.
+class TFullTarget {
+ public:
+  explicit TFullTarget([[maybe_unused]] const TTempDir& dir)
+#ifdef _WIN32
+      : Path(dir.Write("held.cfg", "held")),
+        Held(Path){}
+#else
+      : Path("/dev/full") {
+  }
+#endif
+        std::string Path;
+
+ private:
+#ifdef _WIN32
+  TLockedFile Held;
+#endif
+};
 
 class FmMainTest : public EditorFixture {
  protected:
@@ -610,8 +636,9 @@ TEST_F(FmMainTest, RouteCommands_aTextEditedWhileItIsRoutedShowsOutOfDate) {
 TEST_F(FmMainTest, StartFile_missingIsReportedBeforeTheWindowShows) {
   TScopedCurrentPath here(Doom.Dir());
   Create("no/such.cfg");
-  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"ERROR: File not found! - " +
-                                                   (fs::current_path() / "no/such.cfg").string()});
+  EXPECT_EQ(Fake.Texts(),
+            std::vector<std::string>{"ERROR: File not found! - " +
+                                     (fs::current_path() / "no" / "such.cfg").string()});
   EXPECT_FALSE(Main->isVisible());
   EXPECT_EQ(Main->DocumentName(), "?");
   EXPECT_FALSE(Main->IsModified());
@@ -660,12 +687,15 @@ TEST_F(FmMainTest, StartFile_relativeNameIsMadeAbsolute) {
 TEST_F(FmMainTest, LoadFile_readsOnlyRegularFilesOfSensibleSize) {
   Start();
   const std::string before = Doom.Write("before.cfg", "keep");
-  const std::string fifo = Doom.Path("pipe.cfg");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string huge = Doom.Write("huge.cfg", "");
   fs::resize_file(huge, (std::uintmax_t{256} << 20) + 1);  // sparse
-  for (const std::string& path :
-       {Doom.Path("missing.cfg"), Doom.Dir(), fifo, std::string("/dev/zero"), huge}) {
+  std::vector<std::string> paths = {Doom.Path("missing.cfg"), Doom.Dir(), huge};
+#ifndef _WIN32
+  const std::string fifo = Doom.Path("pipe.cfg");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  paths.insert(paths.end(), {fifo, "/dev/zero"});
+#endif
+  for (const std::string& path : paths) {
     OpenFile(before);
     Fake.Shown.clear();
     Fake.Files = {path};
@@ -811,26 +841,32 @@ TEST_F(FmMainTest, Save_failureKeepsTheOldFileAndTheChanges) {
   OpenFile(cfg);
   SetEditor(std::string(5000, 'x'));
 
-  // A write that fails halfway: the file size limit stops it.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 1000;
-  setrlimit(RLIMIT_FSIZE, &small);
-  Trigger("MMSave");
-  setrlimit(RLIMIT_FSIZE, &saved);
+  {
+#ifdef _WIN32
+    TLockedFile held(cfg);  // another program holds the file
+    ASSERT_TRUE(held.Active());
+#else
+    TFileSizeLimit full(1000);  // a write that fails halfway
+    ASSERT_TRUE(full.Active);
+#endif
+    Trigger("MMSave");
+  }
   EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"Could not save File!\r" + cfg});
   EXPECT_EQ(TTempDir::Read(cfg), old);
   EXPECT_TRUE(Main->IsModified());
 
   // A device that takes no bytes is written in place and stays a device.
   Fake.Shown.clear();
-  Fake.Files = {"/dev/full"};
-  Trigger("MMSaveAs");
-  EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{"Save Server Configuration as...",
-                                                    "Could not save File!\r/dev/full"}));
+  {
+    const TFullTarget full(Doom);
+    Fake.Files = {full.Path};
+    Trigger("MMSaveAs");
+    EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{"Save Server Configuration as...",
+                                                      "Could not save File!\r" + full.Path}));
+  }
+#ifndef _WIN32
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
+#endif
   EXPECT_TRUE(Main->IsModified());
 
   // A folder that is gone, and a folder that cannot take a new file.
@@ -838,6 +874,7 @@ TEST_F(FmMainTest, Save_failureKeepsTheOldFileAndTheChanges) {
   Fake.Files = {Doom.Path("gone/s.cfg")};
   Trigger("MMSaveAs");
   EXPECT_EQ(Fake.Texts().back(), "Could not save File!\r" + Doom.Path("gone/s.cfg"));
+#ifndef _WIN32
   if (geteuid() != 0) {  // permissions do not stop root
     const std::string locked = Doom.Write("locked/s.cfg", old);
     fs::permissions(locked, fs::perms::owner_read);
@@ -847,21 +884,26 @@ TEST_F(FmMainTest, Save_failureKeepsTheOldFileAndTheChanges) {
     EXPECT_EQ(TTempDir::Read(locked), old);
     fs::permissions(Doom.Path("locked"), fs::perms::owner_all);
   }
+#endif
 }
 
 TEST_F(FmMainTest, Save_keepsPermissionsFollowsLinksAndWritesExactText) {
   Start();
   const std::string target = Doom.Write("real.cfg", "old");
-  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const std::string link = Doom.Path("link.cfg");
-  fs::create_symlink("real.cfg", link);
+  std::error_code error;
+  fs::create_symlink("real.cfg", link, error);
+  if (error) GTEST_SKIP() << "this system makes no symbolic link: " << error.message();
+  const fs::perms perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(target, perms);
   OpenFile(link);
   SetEditor("a 1\r\nb 2");  // no final line break is added
   Trigger("MMSave");
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(TTempDir::Read(target), "a 1\r\nb 2");
-  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#ifndef _WIN32  // Windows keeps only whether a file is read-only
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, perms);
+#endif
   EXPECT_FALSE(Main->IsModified());
 
   Editor()->clear();
@@ -942,11 +984,14 @@ TEST_F(FmMainTest, AskSave_yesGoesOnOnlyWhenTheTextWasSaved) {
     Start();
     Type("y");
     Fake.Answers = {TModalResult::Yes};
-    Fake.Files = {"/dev/full"};  // the write fails
-    commands[i](*Main);
-    EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{"Wanna save before doing this?",
-                                                      "Save Server Configuration as...",
-                                                      "Could not save File!\r/dev/full"}));
+    {
+      const TFullTarget full(Doom);
+      Fake.Files = {full.Path};  // the write fails
+      commands[i](*Main);
+      EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{"Wanna save before doing this?",
+                                                        "Save Server Configuration as...",
+                                                        "Could not save File!\r" + full.Path}));
+    }
     EXPECT_EQ(Main->EditorText(), "y");
     EXPECT_TRUE(Main->IsModified());
     EXPECT_FALSE(Main->IsClosing());
@@ -1218,6 +1263,9 @@ TEST_F(FmMainTest, Drop_opensAConfigurationThroughThePrompt) {
 }
 
 TEST_F(FmMainTest, Drop_fromAFolderWithALineBreak_keepsTheRememberedFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows allows no line break in a name";
+#endif
   Start();
   GlobalIni.CfgPath = Doom.Dir();
   const std::string cfg = Doom.Write("a\nexec y/dropped.cfg", "d 1");
@@ -1317,13 +1365,17 @@ TEST_F(FmMainTest, ExportRouting_writesThePanesTextToTheChosenFile) {
   EXPECT_FALSE(Main->IsModified());
 
   Fake.Shown.clear();
-  Fake.Files = {Doom.Path("gone/routing.txt"), "/dev/full"};
-  Trigger("Saveroutingas1");
-  Trigger("Saveroutingas1");
-  EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{
-                              "Export Routing as...",
-                              "Could not export Routing!\r" + Doom.Path("gone/routing.txt"),
-                              "Export Routing as...", "Could not export Routing!\r/dev/full"}));
+  {
+    const TFullTarget full(Doom);
+    Fake.Files = {Doom.Path("gone/routing.txt"), full.Path};
+    Trigger("Saveroutingas1");
+    Trigger("Saveroutingas1");
+    EXPECT_EQ(
+        Fake.Texts(),
+        (std::vector<std::string>{
+            "Export Routing as...", "Could not export Routing!\r" + Doom.Path("gone/routing.txt"),
+            "Export Routing as...", "Could not export Routing!\r" + full.Path}));
+  }
 
   Trigger("MMNew");  // untitled: proposed in the remembered folder
   GlobalIni.CfgPath = "/cfgs/";

@@ -80,7 +80,11 @@ TEST_F(FmPropTest, Browse_startsInThePathOrTheProgramFolderAndSplitsThePick) {
   Prop->BtnSelServ->click();
   ASSERT_EQ(Fake.Shown.size(), 1u);
   EXPECT_EQ(Fake.Shown[0].Request.Title, "Select DOOM server! (for example ZDeamon)");
+#ifdef _WIN32
+  EXPECT_EQ(Fake.Shown[0].Request.Filter, "DOOM Server (*.exe)|*.exe");
+#else
   EXPECT_EQ(Fake.Shown[0].Request.Filter, "DOOM Server (*)|*");
+#endif
   EXPECT_EQ(Fake.Shown[0].Request.InitialDir, AppDir());
   EXPECT_EQ(Prop->GetServerEdits(), std::make_pair(Doom.Dir() + "bin/", std::string("zserv")));
   EXPECT_EQ(Prop->EdPath->text().toStdString(), Doom.Dir() + "bin/");

@@ -28,6 +28,16 @@ namespace {
 
 using Words = std::vector<std::string>;
 
+// A word with a space as the shown command writes it: quoted for a POSIX shell, on Windows in
+// double quotes for the C runtime's reading.
+std::string Quoted(const std::string& word) {
+#ifdef _WIN32
+  return word.find(' ') == std::string::npos ? word : '"' + word + '"';
+#else
+  return ShellQuoted(word);
+#endif
+}
+
 class FmRunTest : public ::testing::Test {
  protected:
   FmRunTest() {
@@ -214,7 +224,7 @@ TEST_F(FmRunTest, theCommandShownIsTheOneTheServerGets) {
        {},
        {},
        "+sv_hostname \"My Server\"",
-       " -cfg '" + Doom.Path("my server.cfg") + "' +sv_hostname 'My Server'"},
+       " -cfg " + Quoted(Doom.Path("my server.cfg")) + " +sv_hostname " + Quoted("My Server")},
   };
   for (const Case& c : cases) {
     Memo().setPlainText("//reset");
@@ -222,7 +232,7 @@ TEST_F(FmRunTest, theCommandShownIsTheOneTheServerGets) {
     for (const char* record : {"args", "cwd", "pid", "ppid"})
       std::filesystem::remove(Doom.Path(record));
     Showing([&] {
-      EXPECT_EQ(Shown(), exe + " -cfg " + ShellQuoted(c.runFile)) << c.name;
+      EXPECT_EQ(Shown(), exe + " -cfg " + Quoted(c.runFile)) << c.name;
       EXPECT_EQ(Child<QPlainTextEdit>("MeCommand").toolTip().toStdString(),
                 "Runs in " + Doom.Dir());
       // The command follows every tick and every typed line.
@@ -251,17 +261,28 @@ TEST_F(FmRunTest, theCommandShownIsTheOneTheServerGets) {
 }
 
 TEST_F(FmRunTest, aFailedStartShowsItsMessageAndKeepsTheDialogOpen) {
-  InstallServer(Doom, "noexec", FakeServerScript, std::filesystem::perms::owner_read);
   struct Case {
     std::string dir;
     std::string exe;
     std::string_view message;
   };
+#ifdef _WIN32
+  // The shell knows no execute permission; a folder that does not exist is a file it does not
+  // find.
+  InstallServer(Doom, ServerFile("garbage"), "not a program\n");
+  const std::vector<Case> cases = {
+      {Doom.Dir(), "missing", Const::MsgRunNotFound},
+      {Doom.Path("gone\\"), "zserv", Const::MsgRunNotFound},
+      {Doom.Dir(), "garbage.exe", Const::MsgRunBadFormat},
+  };
+#else
+  InstallServer(Doom, "noexec", FakeServerScript, std::filesystem::perms::owner_read);
   const std::vector<Case> cases = {
       {Doom.Dir(), "missing", Const::MsgRunNotFound},
       {Doom.Path("gone/"), "zserv", Const::MsgRunPathNotFound},
       {Doom.Dir(), "noexec", Const::MsgRunAccessDenied},
   };
+#endif
   for (const Case& c : cases) {
     GlobalIni.DoomDir = c.dir;
     GlobalIni.ServExe = c.exe;
@@ -319,9 +340,9 @@ TEST_F(FmRunTest, theListsAreEditedInPlaceAndWrittenToVslIniInOrder) {
 
     EXPECT_EQ(Marked(Pwads()), (Words{"+" + Doom.Path("maps/new map.wad"), "+w2.wad"}));
     EXPECT_EQ(Marked(Args()), (Words{"-port 10667", "+map map01", "++sv_maxclients 8"}));
-    EXPECT_EQ(Shown(), Doom.Path("zserv") + " -cfg '" + Doom.Path("my server.cfg") +
-                           "' +sv_maxclients 8 -file '" + Doom.Path("maps/new map.wad") +
-                           "' -file w2.wad");
+    EXPECT_EQ(Shown(), Doom.Path("zserv") + " -cfg " + Quoted(Doom.Path("my server.cfg")) +
+                           " +sv_maxclients 8 -file " + Quoted(Doom.Path("maps/new map.wad")) +
+                           " -file w2.wad");
   });
   EXPECT_EQ(SavedIni(), "doomdir \"" + Doom.Dir() +
                             "\"\r\n"
@@ -410,7 +431,8 @@ class SaveAndRunFlowTest : public FmRunTest {
 
 TEST_F(SaveAndRunFlowTest, f12RunsTheStoredFileInTheDoomDir) {
   InstallServer(Doom, "zserv");
-  const std::string cfg = Doom.Write("my configs/Caf\xC3\xA9 server.cfg", "hostname x\r\n");
+  const std::string cfg = Doom.Write(
+      std::string("my configs") + TTempDir::Separator + "Caf\xC3\xA9 server.cfg", "hostname x\r\n");
   TFmMain main(cfg);
   FmMain = &main;
   EXPECT_EQ(RunAction(main).shortcut(), QKeySequence(Qt::Key_F12));

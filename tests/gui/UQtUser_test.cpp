@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -138,6 +139,17 @@ TEST_F(QtUserTest, MessageDlg_captionsIconsButtonsDefaultAndEscape) {
   EXPECT_EQ(Qt.MessageDlg("q", TMsgDlgType::Warning, mbYes | mbNo | mbCancel), TModalResult::No);
 }
 
+// A folder as the dialog shows it, in the system's form with its trailing separator.
+std::string FolderOf(const QFileDialog& dialog) {
+  return FileNameFromQt(dialog.directory().absolutePath()) + TTempDir::Separator;
+}
+
+// A name under a temporary folder written with forward slashes, in the system's form.
+std::string Native(std::string name) {
+  if (TTempDir::Separator[0] != '/') std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
 TEST_F(QtUserTest, FileDialogs_titleFilterFolderAndProposedName) {
   TTempDir dir;
   const std::string existing = dir.Write("a.cfg", "a");
@@ -149,7 +161,7 @@ TEST_F(QtUserTest, FileDialogs_titleFilterFolderAndProposedName) {
     EXPECT_EQ(dialog.nameFilters(), QStringList{"DOOM Server Configurations (*.cfg)"});
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
-    EXPECT_EQ(dialog.directory().absolutePath().toStdString() + "/", dir.Dir());
+    EXPECT_EQ(FolderOf(dialog), dir.Dir());
     dialog.selectFile("a.cfg");
     static_cast<QDialog&>(dialog).accept();
   });
@@ -166,7 +178,7 @@ TEST_F(QtUserTest, FileDialogs_titleFilterFolderAndProposedName) {
     auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), "noname.cfg");
-    EXPECT_EQ(dialog.directory().absolutePath().toStdString() + "/", dir.Dir());
+    EXPECT_EQ(FolderOf(dialog), dir.Dir());
     name->setText("server");  // used as typed, without an extension
     static_cast<QDialog&>(dialog).accept();
   });
@@ -182,7 +194,7 @@ TEST_F(QtUserTest, FileDialogs_titleFilterFolderAndProposedName) {
   std::optional<TScopedCurrentPath> there(std::in_place, dir.Root);
   OnModal([&](QWidget& w) {
     auto& dialog = dynamic_cast<QFileDialog&>(w);
-    EXPECT_EQ(dialog.directory().absolutePath().toStdString() + "/", dir.Path("sub/"));
+    EXPECT_EQ(FolderOf(dialog), Native(dir.Path("sub/")));
     EXPECT_EQ(dialog.findChild<QLineEdit*>("fileNameEdit")->text(), "x.cfg");
     static_cast<QDialog&>(dialog).accept();
   });
@@ -190,7 +202,7 @@ TEST_F(QtUserTest, FileDialogs_titleFilterFolderAndProposedName) {
   relative.FileName = "sub/x.cfg";
   const auto chosen = Qt.PromptForFileName(relative);
   there.reset();
-  EXPECT_EQ(chosen, dir.Path("sub/x.cfg"));
+  EXPECT_EQ(chosen, Native(dir.Path("sub/x.cfg")));
 
   // A name in a folder that does not exist is refused; the dialog stays for another name.
   TFakeUser told;
@@ -203,11 +215,14 @@ TEST_F(QtUserTest, FileDialogs_titleFilterFolderAndProposedName) {
   });
   EXPECT_EQ(Qt.PromptForFileName(save), std::nullopt);
   EXPECT_EQ(told.Texts(),
-            std::vector<std::string>{dir.Path("gone/a.cfg") +
+            std::vector<std::string>{Native(dir.Path("gone/a.cfg")) +
                                      "\rThe folder does not exist. Choose another name."});
 }
 
 TEST_F(QtUserTest, FileDialogs_refuseANameWithALineBreak) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows allows no line break in a name";
+#endif
   TTempDir dir;
   const std::string folder = dir.Path("a\nexec y");
   std::filesystem::create_directories(folder);
