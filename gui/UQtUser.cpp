@@ -215,10 +215,13 @@ void InitApplication() {
   font.setStyleHint(QFont::SansSerif);
   QApplication::setFont(font);
   // The toolkit's own texts (the file dialogs and their questions) are German like its key
-  // labels; without Qt's translation files they stay English.
+  // labels; without Qt's translation files they stay English. A portable copy carries them in
+  // translations/ beside the program, an installed one uses Qt's own.
   static QTranslator toolkitTexts;
-  if (toolkitTexts.load(QLocale(QLocale::German), "qtbase", "_",
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  const QLocale german(QLocale::German);
+  if (toolkitTexts.load(german, "qtbase", "_",
+                        QCoreApplication::applicationDirPath() + "/translations") ||
+      toolkitTexts.load(german, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(&toolkitTexts);
   FitBoxesToTheirCaptions();
   InstallKeyLabels();  // installed last, so its labels ("Umsch+") take precedence

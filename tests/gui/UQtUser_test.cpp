@@ -252,6 +252,15 @@ TEST(QtUser, NameFilters_showPatternOnce) {
   EXPECT_EQ(NameFilters("Text|*.txt|All|*"), (QStringList{"Text (*.txt)", "All (*)"}));
 }
 
+// Qt's own texts come from its translation file, which a Windows copy finds in translations/
+// beside the program.
+TEST(QtUser, ToolkitTexts_areGerman) {
+  InitApplication();
+  QMessageBox box;
+  box.setStandardButtons(QMessageBox::Cancel);
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Abbrechen");
+}
+
 TEST(QtUser, KeyLabels_areGerman) {
   InstallKeyLabels();
   EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F).toString(QKeySequence::NativeText),
