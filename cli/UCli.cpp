@@ -2,7 +2,9 @@
 // dmflags2, dmflags3.
 #include "cli/UCli.h"
 
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include "core/dmflags/UDmFlagsEdit.h"
@@ -61,8 +63,9 @@ struct TFileCall {
 
 // The call, or nothing after a usage error (status 2, the usage shown) or an unreadable file
 // (status 2, the message shown). --origin is taken only where the command prints lines.
+// file gets the configuration's name as soon as it is known, for the message when memory runs out.
 std::optional<TFileCall> ReadFileCall(const std::vector<std::string>& args, bool takesOrigin,
-                                      std::ostream& err, int& status) {
+                                      std::ostream& err, int& status, std::string& named) {
   status = ExitUsage;
   const auto usage = [&]() -> std::optional<TFileCall> {
     UsageError(err);
@@ -93,6 +96,7 @@ std::optional<TFileCall> ReadFileCall(const std::vector<std::string>& args, bool
     }
   }
   if (!file) return usage();
+  named = *file;
 
   const TFileBytes bytes = ReadFileBytes(*file, MaxDocumentSize);
   if (bytes.Status != TReadStatus::Read) {
@@ -142,9 +146,9 @@ bool StreamRouting(std::ostream& out, const TFileCall& call) {
 
 // route / effective FILE [--doomdir DIR] [--origin].
 int RunRouting(const std::vector<std::string>& args, bool effective, std::ostream& out,
-               std::ostream& err) {
+               std::ostream& err, std::string& file) {
   int status = ExitOk;
-  const std::optional<TFileCall> call = ReadFileCall(args, true, err, status);
+  const std::optional<TFileCall> call = ReadFileCall(args, true, err, status, file);
   if (!call) return status;
   if (!effective && !call->WithOrigins)
     return StreamRouting(out, *call) ? ExitRoutingError : ExitOk;
@@ -156,9 +160,10 @@ int RunRouting(const std::vector<std::string>& args, bool effective, std::ostrea
 }
 
 // values FILE [--doomdir DIR]: what the server ends up with; its complaints on the error stream.
-int RunValues(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunValues(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              std::string& file) {
   int status = ExitOk;
-  const std::optional<TFileCall> call = ReadFileCall(args, false, err, status);
+  const std::optional<TFileCall> call = ReadFileCall(args, false, err, status, file);
   if (!call) return status;
   const TServerState state = ExecuteConfiguration(call->Bytes, call->File, call->DoomDir);
   out << ValuesText(state);
@@ -179,9 +184,9 @@ int RunFlags(const std::vector<std::string>& args, uint8_t kind, std::ostream& o
   return ExitOk;
 }
 
-}  // namespace
-
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+// One command line; file gets the name of the configuration it reads.
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               std::string& file) {
   if (args.empty()) return UsageError(err);
   const std::string& command = args[0];
   if (command == "--help" && args.size() == 1) {
@@ -193,9 +198,25 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return ExitOk;
   }
   if (command == "route" || command == "effective")
-    return RunRouting(args, command == "effective", out, err);
-  if (command == "values") return RunValues(args, out, err);
+    return RunRouting(args, command == "effective", out, err, file);
+  if (command == "values") return RunValues(args, out, err, file);
   for (uint8_t word = 1; word <= 3; ++word)
     if (command == FlagsWordName(word)) return RunFlags(args, word, out, err);
   return UsageError(err);
+}
+
+}  // namespace
+
+// Memory that runs out ends the command with a message and status 2 rather than an abort: what
+// was printed until then is incomplete, and the status says so.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string file;
+  try {
+    return RunCommand(args, out, err, file);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {  // a size beyond what can be asked for
+  }
+  out.flush();
+  err << Const::MsgNotEnoughMemory << file << '\n';
+  return ExitUsage;
 }

@@ -56,6 +56,7 @@ inline constexpr std::string_view MenuVisualization = "Show &Visualization";
 // Documents.
 inline constexpr std::string_view MsgFileNotFound = "ERROR: File not found! - ";
 inline constexpr std::string_view MsgFileTooLarge = "ERROR: File too large! - ";
+inline constexpr std::string_view MsgNotEnoughMemory = "ERROR: Not enough memory! - ";
 inline constexpr std::string_view MsgCouldNotSave = "Could not save File!\r";
 inline constexpr std::string_view MsgAskSave = "Wanna save before doing this?";
 inline constexpr std::string_view TitleOpenCfg = "Select ZDaemon Server Configuration";

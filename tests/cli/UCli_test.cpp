@@ -339,4 +339,52 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenIsAnError) {
 #endif
 }
 
+// A sanitizer's runtime reserves far more address space than any limit below leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool SanitizedBuild = true;
+#else
+constexpr bool SanitizedBuild = false;
+#endif
+#else
+constexpr bool SanitizedBuild = false;
+#endif
+
+// A server box short of memory: whatever the limit, the tool either completes or says that
+// memory ran out, with status 2; it never aborts. The routing is a file of 16 MiB included
+// three times.
+TEST_F(CliTest, MemoryThatRunsOut_isSaidWithStatus2_neverAnAbort) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the address-space limit is a POSIX one";
+#else
+  if (SanitizedBuild) GTEST_SKIP() << "a sanitizer's runtime needs more address space";
+  std::string lines;
+  for (int i = 0; lines.size() < (size_t{16} << 20); ++i)
+    lines += "sv_hostname \"server " + std::to_string(i % 50000) + "\" // a name\n";
+  Doom.Write("big.cfg", lines);
+  const std::string top = Doom.Write("top.cfg", "exec big.cfg\nexec big.cfg\nexec big.cfg\n");
+  const std::vector<std::vector<std::string> > calls = {
+      {"route", top}, {"route", top, "--origin"}, {"effective", top}, {"values", top}};
+  int outOfMemory = 0;
+  for (const rlim_t megabytes : {64, 128, 256, 512}) {
+    for (const std::vector<std::string>& call : calls) {
+      const int status =
+          RunProgramWithin(megabytes << 20, VOSTREL_CLI, call, "/dev/null", Out.Path("err"));
+      const std::string err = TTempDir::Read(Out.Path("err"));
+      const std::string what = call[0] + (call.size() > 2 ? " --origin" : "") + " within " +
+                               std::to_string(megabytes) + " MiB";
+      if (status == 2) {
+        EXPECT_EQ(err, "ERROR: Not enough memory! - " + top + "\n") << what;
+        ++outOfMemory;
+      } else {
+        EXPECT_TRUE(status == 0 || status == 1) << what << ": status " << status << ", " << err;
+      }
+    }
+  }
+  EXPECT_GT(outOfMemory, 0) << "no limit was tight enough to matter";
+#endif
+}
+
 }  // namespace

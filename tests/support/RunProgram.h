@@ -1,5 +1,6 @@
 // Runs a program with an argument vector, without a shell, its output and error streams
 // written to files; answers its exit status (-1 when it could not run or did not exit).
+// RunProgramWithin does the same under a limit on the program's address space (POSIX only).
 #pragma once
 
 #include <string>
@@ -15,7 +16,9 @@
 #else
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #ifdef _WIN32
@@ -73,5 +76,34 @@ inline int RunProgram(const std::string& exe, const std::vector<std::string>& ar
     if (errno != EINTR) return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The limit is set in the child between fork and exec, so that the test itself keeps its
+// memory; the child does only what is safe there before it becomes the program.
+inline int RunProgramWithin(rlim_t addressSpace, const std::string& exe,
+                            const std::vector<std::string>& args, const std::string& outPath,
+                            const std::string& errPath) {
+  std::vector<std::string> all{exe};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    const rlimit limit{addressSpace, addressSpace};
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        setrlimit(RLIMIT_AS, &limit) != 0)
+      _exit(127);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 #endif
