@@ -93,6 +93,23 @@ inline constexpr std::string_view RecentFileName = "recent.txt";  // beside vsl.
 inline constexpr std::string_view StateFileName = "state.ini";    // beside vsl.ini
 inline constexpr std::string_view DesktopEntryName = "vostrel.desktop";
 inline constexpr std::string_view MsgCouldNotWriteIni = "Could not write vsl.ini!";
+// Why a save failed, said after the file's name.
+inline constexpr std::string_view MsgLinkLoop =
+    "The name is a symbolic link that leads round in a loop; nothing was written and the link "
+    "stays as it is.";
+inline constexpr std::string_view MsgNoKeptCopy =
+    "Its folder takes no new file, so it would be written over where it stands, and its "
+    "contents could not be kept safe first in ";
+inline constexpr std::string_view MsgOldContentsKept = "Its earlier contents are kept in ";
+// A kept copy found at the start: the target, then the copy, between these.
+inline constexpr std::string_view MsgKeptCopyFound = "A save of\r";
+inline constexpr std::string_view MsgKeptCopyWhere =
+    "\rmay not have completed. Its contents from before that save are kept in\r";
+inline constexpr std::string_view MsgKeptCopyQuestion =
+    "\r\rPut them back into the file?\r(No removes the kept copy; Cancel asks again at the next "
+    "start.)";
+inline constexpr std::string_view MsgKeptCopyNotPutBack =
+    "Could not put the kept contents back into\r";
 inline constexpr std::string_view MsgPrefsWrong = "Preferences are wrong!\rCorrect them!";
 
 // Preferences dialog.

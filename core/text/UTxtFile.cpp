@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 
+#include "core/text/UConfig.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
 #include "core/text/UIgnore.h"
@@ -48,10 +49,13 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 enum class SlotState { Closed, Reading, Writing };
 
+std::optional<TKeptCopy> KeepCopy(const std::string& target, std::string_view bytes);
+
 // One whole-file write. A regular file is replaced only once its new content is completely
 // written beside it (flushed, synced, permissions kept); a device, FIFO or other special file is
 // written where it is, opened without blocking; a file the user may write in a folder that takes
-// no new file is written in place, with its old bytes kept to put back should the write fail.
+// no new file is written in place, with its old bytes kept in memory and in a copy in the
+// user's folder, to put back should the write fail or be killed.
 class TFileWriter {
  public:
   TFileWriter() = default;
@@ -66,13 +70,17 @@ class TFileWriter {
   bool Commit();
   // Ends an incomplete write: the target keeps (or gets back) its old content.
   void Abandon();
+  // What the user should know of a failed write beyond the failure; empty when nothing.
+  const std::string& Problem() const { return ProblemText; }
 
  private:
   std::string Target;    // the file the write ends up in (links followed)
   std::string TempName;  // the new file being written; empty when writing in place
   std::optional<std::string> OldBytes;
+  std::optional<TKeptCopy> Kept;  // the copy of OldBytes while writing in place
   bool Failed = false;
   FilePtr File;
+  std::string ProblemText;
 };
 
 struct Slot {
@@ -119,12 +127,16 @@ void RemoveQuietly(const std::string& name) {
   fs::remove(NativePath(name), ec);
 }
 
-// Puts the old bytes back into a file whose write in place did not complete.
-void RestoreInPlace(const std::string& target, const std::string& bytes) {
+bool SyncToDisk(std::FILE* file);
+
+// Puts the old bytes back into a file whose write in place did not complete; true once they
+// are on the disk.
+bool RestoreInPlace(const std::string& target, const std::string& bytes) {
   FilePtr file(OpenNativeFile(target, "wb"));
-  if (!file) return;
-  const bool complete = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  Ignore(complete);  // nothing better is left to try
+  if (!file) return false;
+  const bool complete = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
+                        std::fflush(file.get()) == 0 && SyncToDisk(file.get());
+  return (std::fclose(file.release()) == 0) && complete;
 }
 
 // Runs one slot step; anything thrown that is not an input/output failure is reported.
@@ -318,9 +330,17 @@ bool ReplaceTarget(const std::string& tempName, const std::string& target) {
 
 bool TFileWriter::Open(std::string_view name) {
   Abandon();
+  ProblemText.clear();
   if (!UsableName(name)) return false;
   Target = WriteTarget(name);
   std::error_code ec;
+  // Links that lead round in a loop (or further than the system follows) end at a link: a new
+  // file renamed over it would replace the link.
+  if (fs::is_symlink(fs::symlink_status(NativePath(Target), ec))) {
+    ProblemText = Const::MsgLinkLoop;
+    Target.clear();
+    return false;
+  }
   const fs::file_status status = fs::status(NativePath(Target), ec);
   if (fs::is_regular_file(status) && !MayWrite(Target)) return false;
   if ((fs::exists(status) && !fs::is_regular_file(status)) || IsDevice(Target)) {
@@ -333,9 +353,14 @@ bool TFileWriter::Open(std::string_view name) {
       KeepPermissions(File.get(), Target);
     } else if (fs::is_regular_file(status) && !FolderTakesNewFiles(FolderPart(Target))) {
       // The file may be written but its folder takes no new one: the old way is the only one,
-      // with the old bytes kept to put back should the write fail.
+      // with the old bytes kept to put back should the write fail, and kept on the disk before
+      // the file is cut, should the program be killed meanwhile.
       OldBytes = ReadRegularFile(Target);
-      if (OldBytes) File.reset(OpenNativeFile(Target, "wb"));
+      if (OldBytes) Kept = KeepCopy(Target, *OldBytes);
+      if (Kept)
+        File.reset(OpenNativeFile(Target, "wb"));
+      else if (OldBytes)
+        ProblemText = std::string(Const::MsgNoKeptCopy) + KeptCopiesFolder();
     }
   }
   if (!File) {
@@ -355,12 +380,15 @@ bool TFileWriter::Commit() {
   if (!File) return false;
   std::FILE* f = File.get();
   bool ok = !Failed && std::fflush(f) == 0 && !std::ferror(f);
-  if (ok && !TempName.empty()) ok = SyncToDisk(f);
+  // In place, the kept copy goes only once the new bytes are on the disk.
+  if (ok && (!TempName.empty() || Kept)) ok = SyncToDisk(f);
   ok = (std::fclose(File.release()) == 0) && ok;
   if (ok && !TempName.empty()) ok = ReplaceTarget(TempName, Target);
   if (ok) {
     TempName.clear();
     OldBytes.reset();
+    if (Kept) RemoveKeptCopy(*Kept);
+    Kept.reset();
   }
   Abandon();
   return ok;
@@ -369,10 +397,17 @@ bool TFileWriter::Commit() {
 void TFileWriter::Abandon() {
   File.reset();
   RemoveQuietly(TempName);
-  if (OldBytes) RestoreInPlace(Target, *OldBytes);
+  if (OldBytes) {
+    const bool restored = RestoreInPlace(Target, *OldBytes);
+    if (Kept && restored)
+      RemoveKeptCopy(*Kept);
+    else if (Kept)
+      ProblemText = std::string(Const::MsgOldContentsKept) + Kept->Copy;
+  }
   Target.clear();
   TempName.clear();
   OldBytes.reset();
+  Kept.reset();
   Failed = false;
 }
 
@@ -710,12 +745,102 @@ void RemoveStaleTemporaries(std::string_view target) {
 }
 
 bool WriteWholeFile(std::string_view name, std::string_view bytes) {
+  std::string problem;
+  return WriteWholeFile(name, bytes, problem);
+}
+
+bool WriteWholeFile(std::string_view name, std::string_view bytes, std::string& problem) {
+  problem.clear();
   try {
     TFileWriter writer;
-    return writer.Open(name) && writer.Write(bytes) && writer.Commit();
+    const bool ok = writer.Open(name) && writer.Write(bytes) && writer.Commit();
+    problem = writer.Problem();
+    return ok;
   } catch (const std::exception&) {
     return false;
   }
+}
+
+// ---- Kept copies ----
+// A copy is named "PID-N-NAME" after the process that made it and the file's own name; beside
+// it "PID-N-NAME.target" holds the target's full name. The target's name is written first, so
+// that a copy is never found without it.
+
+namespace {
+
+constexpr std::string_view KeptTargetSuffix = ".target";
+constexpr size_t MaxKeptTargetName = size_t{64} << 10;
+
+#ifdef _WIN32
+constexpr const char* KeptFolderName = "kept\\";
+#else
+constexpr const char* KeptFolderName = "kept/";
+#endif
+
+std::optional<TKeptCopy> KeepCopy(const std::string& target, std::string_view bytes) {
+  const std::string folder = KeptCopiesFolder();
+  if (folder.empty()) return std::nullopt;
+  std::error_code ec;
+  fs::create_directories(NativePath(folder), ec);
+  const std::string base = BaseName(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    TKeptCopy kept{
+        folder + std::to_string(ProcessId()) + "-" + std::to_string(attempt) + "-" + base, target};
+    const std::string where = kept.Copy + std::string(KeptTargetSuffix);
+    if (fs::exists(NativePath(kept.Copy), ec) || fs::exists(NativePath(where), ec)) continue;
+    if (!WriteWholeFile(where, target)) return std::nullopt;
+    if (WriteWholeFile(kept.Copy, bytes)) return kept;
+    RemoveQuietly(where);
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string KeptCopiesFolder() {
+  const std::string user = UserConfigDir();
+  return user.empty() ? std::string() : user + KeptFolderName;
+}
+
+std::vector<TKeptCopy> FindKeptCopies() {
+  std::vector<std::pair<long, TKeptCopy>> found;
+  const std::string folder = KeptCopiesFolder();
+  if (folder.empty()) return {};
+  std::error_code ec;
+  fs::directory_iterator it(NativePath(folder), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = NameOfPath(it->path().filename());
+    size_t length = 0;
+    const std::optional<long> processId = LeadingNumber(name, length);
+    if (!processId || name.ends_with(KeptTargetSuffix) ||
+        *processId == static_cast<long>(ProcessId()) || ProcessRuns(*processId))
+      continue;
+    TKeptCopy kept{folder + name, {}};
+    const std::optional<std::string> target =
+        ReadRegularFile(kept.Copy + std::string(KeptTargetSuffix), MaxKeptTargetName);
+    if (!target || !UsableName(*target) || !IsRegularFile(kept.Copy)) continue;
+    kept.Target = *target;
+    found.emplace_back(*processId, std::move(kept));
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second.Copy < b.second.Copy;
+  });
+  std::vector<TKeptCopy> copies;
+  for (auto& entry : found) copies.push_back(std::move(entry.second));
+  return copies;
+}
+
+bool PutBackKeptCopy(const TKeptCopy& kept) {
+  const std::optional<std::string> bytes = ReadRegularFile(kept.Copy, MaxDocumentSize);
+  if (!bytes || !WriteWholeFile(kept.Target, *bytes)) return false;
+  RemoveKeptCopy(kept);
+  return true;
+}
+
+void RemoveKeptCopy(const TKeptCopy& kept) {
+  RemoveQuietly(kept.Copy);
+  RemoveQuietly(kept.Copy + std::string(KeptTargetSuffix));
 }
 
 std::string ReadWholeFile(std::string_view name) {

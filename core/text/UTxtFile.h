@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The largest document the editor loads and the command-line tool reads.
 inline constexpr size_t MaxDocumentSize = size_t{256} << 20;
@@ -34,6 +35,26 @@ void AbandonSlot(uint8_t slot);
 // followed); devices and FIFOs are written in place without blocking on the open. False when
 // anything failed, in which case the file keeps its old content.
 bool WriteWholeFile(std::string_view name, std::string_view bytes);
+// The same; when there is more to tell the user than that the write failed (a symbolic-link
+// loop, where the old contents are kept), problem says it in a sentence, else it is empty.
+bool WriteWholeFile(std::string_view name, std::string_view bytes, std::string& problem);
+
+// A file whose folder takes no new file is written over where it stands. Its old bytes are
+// first kept in a copy in the user's own folder (KeptCopiesFolder), removed once the write has
+// completed or the old bytes are back; a save killed meanwhile leaves the copy, and the next
+// start offers it back. Where no copy can be made, the file is not written.
+struct TKeptCopy {
+  std::string Copy;    // the copy of the old bytes
+  std::string Target;  // the file they came from
+};
+// UserConfigDir() + "kept/"; empty when there is no user folder.
+std::string KeptCopiesFolder();
+// The copies that saves of processes no longer running left behind, oldest process first.
+std::vector<TKeptCopy> FindKeptCopies();
+// Writes the copy's bytes into its target and removes the copy; false (the copy kept) when
+// that failed.
+bool PutBackKeptCopy(const TKeptCopy& kept);
+void RemoveKeptCopy(const TKeptCopy& kept);
 
 // The file's bytes unchanged, or "[ERROR: File not found! - NAME]" when it cannot be read
 // (missing, a folder, not a regular file), or "[ERROR: Fatal error while a file operation!]"

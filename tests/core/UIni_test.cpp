@@ -364,13 +364,17 @@ TEST(SettingsFolder, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
   fs::permissions(file, fs::perms::all);
   fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                fs::perms::others_exec);
+  // The user's own folder, where the old bytes are kept while the file is written.
+  TTempDir user;
+  fs::permissions(user.Root, fs::perms::all);
   const std::string answer = AsOrdinaryUser([&] {
+    setenv("XDG_CONFIG_HOME", user.Root.c_str(), 1);
     ClassIni ini;
     ini.SetFolder(program);
-    ini.DoomDir = std::string(100, 'd');
+    ini.DoomDir = std::string(200, 'd');
     bool failed;
     {
-      TFileSizeLimit full(32);  // room for the old bytes, not for the new ones
+      TFileSizeLimit full(100);  // room for the old bytes and their copy, not for the new ones
       failed = !ini.Save();
     }
     const std::string afterFailure = TTempDir::Read(file);

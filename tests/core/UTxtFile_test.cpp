@@ -10,8 +10,10 @@
 #include <optional>
 #include <vector>
 
+#include "core/text/UConst.h"
 #include "core/text/UNativeName.h"
 #include "support/FakeUser.h"
+#include "support/ScopedState.h"
 #include "support/TempDir.h"
 
 #ifdef _WIN32
@@ -26,6 +28,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "support/AsOrdinaryUser.h"
 #include "support/FileSizeLimit.h"
@@ -532,6 +536,131 @@ TEST(UTxtFile, ASaveRemovesTheTemporariesThatKilledSavesLeft) {
   ASSERT_TRUE(WriteWholeFile(cfg, "x 1\r\n"));
   EXPECT_FALSE(fs::exists(dir.Path("doom.cfg.vostrel-" + std::to_string(ended) + "-0.tmp")));
   EXPECT_TRUE(user.Shown.empty());
+}
+
+// A name whose links lead round in a loop names no file: the save fails, says why, and the
+// links stay; so does the list of recent files.
+TEST(UTxtFile, ASymbolicLinkLoopFailsTheSaveAndStays) {
+  TTempDir dir;
+  TFakeUser user;
+  fs::create_symlink("t.cfg", dir.Path("t.cfg"));
+  fs::create_symlink("b.cfg", dir.Path("a.cfg"));
+  fs::create_symlink("a.cfg", dir.Path("b.cfg"));
+  fs::create_symlink("recent.txt", dir.Path("recent.txt"));
+  for (const std::string name : {"t.cfg", "a.cfg", "recent.txt"}) {
+    std::string problem;
+    EXPECT_FALSE(WriteWholeFile(dir.Path(name), "x 1\r\n", problem)) << name;
+    EXPECT_EQ(problem, Const::MsgLinkLoop) << name;
+    EXPECT_FALSE(OpenWrite(0, dir.Path(name))) << name;
+  }
+  for (const std::string name : {"a.cfg", "b.cfg", "recent.txt", "t.cfg"})
+    EXPECT_TRUE(fs::is_symlink(dir.Path(name))) << name;
+  EXPECT_EQ(FolderEntries(dir).size(), 4u) << "nothing was written beside the links";
+  EXPECT_TRUE(user.Shown.empty());
+}
+
+// A file written where it stands (its folder takes no new file) has its old bytes kept in the
+// user's folder first: gone after a save that completed or failed cleanly, left by a save
+// that was killed, and then found and put back. Root writes anything, so each check runs as
+// an ordinary user, in a folder it may not write, with a configuration folder it may.
+class InPlaceSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Path = Cfg.Write("server.cfg", "old 1\r\n");
+    fs::permissions(Path, fs::perms::all);
+    fs::permissions(Cfg.Root, fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(User.Root, fs::perms::all);
+    Environment.Set("XDG_CONFIG_HOME", User.Dir());
+  }
+  void TearDown() override { fs::permissions(Cfg.Root, fs::perms::all); }
+
+  // The kept folder's entries, as "NAME" with the process and attempt taken out.
+  std::string KeptEntries() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(KeptCopiesFolder(), ec)) {
+      const std::string name = entry.path().filename().string();
+      const size_t second = name.find('-', name.find('-') + 1);
+      names.push_back(name.substr(second + 1) + "=" + TTempDir::Read(entry.path().string()));
+    }
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+  }
+
+  TTempDir Cfg;
+  TTempDir User;
+  TScopedEnvironment Environment{"XDG_CONFIG_HOME", "HOME"};
+  std::string Path;
+};
+
+TEST_F(InPlaceSave, theOldBytesAreKeptUntilTheSaveCompletesOrFailsCleanly) {
+  const std::string answer = AsOrdinaryUser([&] {
+    std::string problem;
+    const bool saved = WriteWholeFile(Path, "new 2\r\n", problem);
+    std::string seen = std::string(saved ? "saved " : "failed ") + TTempDir::Read(Path) + problem +
+                       "[" + KeptEntries() + "] ";
+    bool failed;
+    {
+      TFileSizeLimit full(200);  // room for the copy, not for the new bytes
+      failed = !WriteWholeFile(Path, std::string(1000, 'x'), problem);
+    }
+    seen += std::string(failed ? "failed " : "saved ") + TTempDir::Read(Path) + problem + "[" +
+            KeptEntries() + "]";
+    return seen;
+  });
+  EXPECT_EQ(answer, "saved new 2\r\n[] failed new 2\r\n[]");
+}
+
+TEST_F(InPlaceSave, aSaveKilledMidwayLeavesTheCopyWhichIsFoundAndPutBack) {
+  const std::string answer = AsOrdinaryUser([&] {
+    const pid_t saver = fork();
+    if (saver == 0) {
+      if (OpenWrite(0, Path) && WriteLine(0, "half")) raise(SIGKILL);
+      _exit(1);
+    }
+    int status = 0;
+    waitpid(saver, &status, 0);
+    std::string seen = WIFSIGNALED(status) ? "killed " : "not killed ";
+    seen += "[" + TTempDir::Read(Path) + "] ";
+    const std::vector<TKeptCopy> found = FindKeptCopies();
+    if (found.size() != 1) return seen + std::to_string(found.size()) + " copies found";
+    seen += (found[0].Target == Path ? "of the file " : "of " + found[0].Target + " ") +
+            TTempDir::Read(found[0].Copy);
+    seen += PutBackKeptCopy(found[0]) ? "put back " : "not put back ";
+    return seen + TTempDir::Read(Path) + "[" + KeptEntries() + "]";
+  });
+  EXPECT_EQ(answer, "killed [] of the file old 1\r\nput back old 1\r\n[]");
+}
+
+TEST_F(InPlaceSave, aFailureThatCannotPutTheBytesBackLeavesTheCopy) {
+  const std::string answer = AsOrdinaryUser([&] {
+    bool saved;
+    {
+      const bool opened = OpenWrite(0, Path);
+      TFileSizeLimit full(2);  // now not even the old bytes fit
+      saved = opened && WriteLine(0, std::string(100, 'x')) && CloseSlot(0);
+      AbandonSlot(0);
+    }
+    return std::string(saved ? "saved " : "failed ") + "[" + KeptEntries() + "]";
+  });
+  EXPECT_EQ(answer, "failed [server.cfg.target=" + Path + ", server.cfg=old 1\r\n]");
+  EXPECT_EQ(FindKeptCopies().size(), 1u) << "the copy of a process that has ended is offered";
+}
+
+TEST_F(InPlaceSave, withoutRoomForACopyTheFileIsNotWritten) {
+  fs::permissions(User.Root, fs::perms::owner_all);  // root's: the user may not write it
+  const std::string answer = AsOrdinaryUser([&] {
+    std::string problem;
+    const bool saved = WriteWholeFile(Path, "new 2\r\n", problem);
+    return std::string(saved ? "saved " : "refused ") + TTempDir::Read(Path) + problem;
+  });
+  EXPECT_EQ(answer, "refused old 1\r\n" + std::string(Const::MsgNoKeptCopy) + KeptCopiesFolder());
+  Environment.Set("XDG_CONFIG_HOME", std::nullopt);
+  Environment.Set("HOME", std::nullopt);
+  EXPECT_EQ(KeptCopiesFolder(), "");
 }
 #endif
 
