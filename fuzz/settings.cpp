@@ -1,6 +1,6 @@
 // The settings reader and writer: whatever a vsl.ini holds, what is read from it saves without
-// a fault, and the saved file reads back the same and saves to the same bytes. The same holds
-// for the editor's state file.
+// a fault, and the saved file reads back the same, without a word, and saves to the same bytes.
+// The same holds for the editor's state file.
 #include <string>
 #include <vector>
 
@@ -40,9 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TUser* previous = SetUser(&user);
   Folder().Write("vsl.ini", InputOf(data, size));
   ClassIni read = ReadIni();
+  // Values with control characters are left out with one message.
+  const int readMessages = user.Messages;
+  FuzzCheck(readMessages <= 1, "reading tells the user at most once");
   FuzzCheck(read.Save(), "what was read can be saved");
   const std::string saved = TTempDir::Read(Folder().Path("vsl.ini"));
   ClassIni again = ReadIni();
+  FuzzCheck(user.Messages == readMessages, "a saved file reads back without a word");
   FuzzCheck(SameSettings(read, again), "a saved settings file reads back the same");
   FuzzCheck(again.Save(), "the settings read back can be saved");
   FuzzCheck(TTempDir::Read(Folder().Path("vsl.ini")) == saved, "saving again gives the same file");
@@ -51,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   again.DoomDir += '\n';
   FuzzCheck(!again.Save(), "a line break cannot be stored");
   FuzzCheck(TTempDir::Read(Folder().Path("vsl.ini")) == saved, "a refused save keeps the file");
-  FuzzCheck(user.Messages == 1, "only the refused save told the user");
+  FuzzCheck(user.Messages == readMessages + 1, "only the refused save told the user");
   SetUser(previous);
 
   const TState state = ParseState(InputOf(data, size));

@@ -2,11 +2,13 @@
 // where the file lives.
 #include "core/settings/UIni.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 
 #include "core/text/UConfig.h"
 #include "core/text/UConst.h"
+#include "core/text/UCustomString.h"
 #include "core/text/UIgnore.h"
 #include "core/text/ULetterCase.h"
 #include "core/text/UNativeName.h"
@@ -102,30 +104,67 @@ void ClassIni::SetFolder(std::string folder) {
   FolderSet = true;
 }
 
+namespace {
+
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+
+#ifdef _WIN32
+constexpr char NativeSeparator = '\\';
+#else
+constexpr char NativeSeparator = '/';
+#endif
+
+// A control character in a path or an argument would reach the file names, the routing's
+// headers and the server's command line.
+bool HoldsControlCharacter(std::string_view value) {
+  return std::any_of(value.begin(), value.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+}  // namespace
+
 void ClassIni::ReadSettingsFile() {
-  if (OpenRead(IniSlot, IniFile(), MaxSettingsSize)) {
+  const std::string file = IniFile();
+  std::string refused;  // the numbers of the lines left out
+  if (OpenRead(IniSlot, file, MaxSettingsSize)) {
     std::string line;
-    while (ReadLine(IniSlot, line)) {
-      const std::string key = UpperAZ(CommandView(line));
-      const std::string value = ArgumentOf(line);
+    for (int number = 1; ReadLine(IniSlot, line); ++number) {
+      // Editors that save UTF-8 put a byte order mark in front, which the server skips too.
+      std::string_view text = line;
+      if (text.starts_with(Utf8Bom)) text.remove_prefix(Utf8Bom.size());
+      const std::string key = UpperAZ(CommandView(text));
+      const bool escaped = key == "ADDARGQ" || key == "ADDPWADQ";
+      const bool known = escaped || key == "DOOMDIR" || key == "SERVEXE" || key == "CFGPATH" ||
+                         key == "ADDARG" || key == "ADDPWAD";
+      if (!known) continue;
+      const std::string value = escaped ? EscapedValue(text) : ArgumentOf(text);
+      if (HoldsControlCharacter(value)) {
+        refused.append(refused.empty() ? "" : ", ").append(std::to_string(number));
+        continue;
+      }
       if (key == "DOOMDIR")
         DoomDir = value;
       else if (key == "SERVEXE")
         ServExe = value;
       else if (key == "CFGPATH")
         CfgPath = value;
-      else if (key == "ADDARG")
+      else if (key == "ADDARG" || key == "ADDARGQ")
         AddArgs.Add(value);
-      else if (key == "ADDPWAD")
+      else
         AddPwads.Add(value);
-      else if (key == "ADDARGQ")
-        AddArgs.Add(EscapedValue(line));
-      else if (key == "ADDPWADQ")
-        AddPwads.Add(EscapedValue(line));
     }
+  } else if (ReadFileBytes(file, MaxSettingsSize).Status == TReadStatus::TooLarge) {
+    User().ShowMessage(file + std::string(Const::MsgIniTooLarge));
   }
   const bool closed = CloseSlot(IniSlot);
   Ignore(closed);
+  // Files are named by the folder and the name joined directly.
+  if (DoomDir != Unset && !DoomDir.empty() && !IsPathSeparator(DoomDir.back()))
+    DoomDir += NativeSeparator;
+  if (!refused.empty())
+    User().ShowMessage(file + std::string(Const::MsgIniControlCharacter) + refused);
 }
 
 TValidation ClassIni::Load() {

@@ -93,6 +93,11 @@ inline constexpr std::string_view RecentFileName = "recent.txt";  // beside vsl.
 inline constexpr std::string_view StateFileName = "state.ini";    // beside vsl.ini
 inline constexpr std::string_view DesktopEntryName = "vostrel.desktop";
 inline constexpr std::string_view MsgCouldNotWriteIni = "Could not write vsl.ini!";
+// After the settings file's name.
+inline constexpr std::string_view MsgIniTooLarge =
+    "\ris larger than 1 MiB: it is no settings file of Vostrel and was not read.";
+inline constexpr std::string_view MsgIniControlCharacter =
+    "\rholds control characters in values; these lines were left out: ";
 // Why a save failed, said after the file's name.
 inline constexpr std::string_view MsgLinkLoop =
     "The name is a symbolic link that leads round in a loop; nothing was written and the link "

@@ -245,17 +245,21 @@ TEST_F(UIniTest, SavingOntoAFifoWithoutAReaderFailsAtOnce) {
 
 #endif
 
-TEST_F(UIniTest, ASettingsFileOverOneMebibyteCountsAsUnreadable) {
+TEST_F(UIniTest, ASettingsFileOverOneMebibyteIsNotReadAndTheUserIsTold) {
   const std::string head = "doomdir \"C:\\ZD\\\"\r\n";
   WriteIni(head + std::string(MaxSettingsSize - head.size(), ' '));
   Ini.ReadSettingsFile();
   EXPECT_EQ(Ini.DoomDir, "C:\\ZD\\");
+  EXPECT_TRUE(User.Shown.empty());
 
+  const std::string tooLarge = Ini.IniFile() + std::string(Const::MsgIniTooLarge);
   ClassIni larger;
   larger.SetFolder(Dir.Dir());
   WriteIni(head + std::string(MaxSettingsSize - head.size() + 1, ' '));
   larger.ReadSettingsFile();
   EXPECT_EQ(larger.DoomDir, "?");
+  ASSERT_EQ(User.Shown.size(), 1u);
+  EXPECT_EQ(User.Shown[0].Text, tooLarge);
 
 #ifndef _WIN32
   // A file that reports no size and gives gigabytes.
@@ -268,7 +272,56 @@ TEST_F(UIniTest, ASettingsFileOverOneMebibyteCountsAsUnreadable) {
     EXPECT_EQ(endless.DoomDir, "?");
   }
 #endif
+}
+
+// Read as the server reads its files: a byte order mark in front is skipped. A DOOM directory
+// without its separator gets one, so that a file joined to it lies inside. A value holding a
+// control character (a NUL would cut a path short) is left out, and the user is told which
+// lines.
+TEST_F(UIniTest, ABomIsSkippedTheDoomDirEndsInASeparatorAndControlCharactersAreRefused) {
+#ifdef _WIN32
+  const std::string separator = "\\";
+#else
+  const std::string separator = "/";
+#endif
+  WriteIni(
+      "\xEF\xBB\xBF"
+      "doomdir \"/srv/doom\"\r\nservexe \"zserv\"\r\n");
+  Ini.ReadSettingsFile();
+  EXPECT_EQ(Ini.DoomDir, "/srv/doom" + separator);
+  EXPECT_EQ(Ini.ServExe, "zserv");
   EXPECT_TRUE(User.Shown.empty());
+
+  for (const std::string kept : {"/srv/doom/", "C:\\ZD\\", "", "?"}) {
+    ClassIni ini;
+    ini.SetFolder(Dir.Dir());
+    WriteIni("doomdir \"" + kept + "\"\r\n");
+    ini.ReadSettingsFile();
+    EXPECT_EQ(ini.DoomDir, kept);
+  }
+
+  ClassIni refusing;
+  refusing.SetFolder(Dir.Dir());
+  using namespace std::string_literals;  // the NUL belongs to the text
+  WriteIni(
+      "doomdir \"/srv/doom/\"\r\n"
+      "servexe \"zs\0erv\"\r\n"
+      "addarg \"-port 1\"\r\n"
+      "addarg \"+exec x\tcfg\"\r\n"
+      "unknown \"\x7f\"\r\n"
+      "addpwad \"\x1b"
+      "[2J.wad\"\r\n"
+      "cfgpath \"/srv/cfg/\"\r\n"s);
+  refusing.ReadSettingsFile();
+  EXPECT_EQ(refusing.DoomDir, "/srv/doom/");
+  EXPECT_EQ(refusing.ServExe, "?");
+  EXPECT_EQ(refusing.CfgPath, "/srv/cfg/");
+  ASSERT_EQ(refusing.AddArgs.Count(), 1);
+  EXPECT_EQ(refusing.AddArgs.Get(1), "-port 1");
+  EXPECT_EQ(refusing.AddPwads.Count(), 0);
+  ASSERT_EQ(User.Shown.size(), 1u);
+  EXPECT_EQ(User.Shown[0].Text,
+            refusing.IniFile() + std::string(Const::MsgIniControlCharacter) + "2, 4, 6");
 }
 
 TEST_F(UIniTest, AValueWithALineBreakIsNotSavedAndTheOldFileStays) {
