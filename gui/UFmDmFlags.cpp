@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
@@ -67,6 +68,9 @@ TFmDmFlags::TFmDmFlags(QWidget* parent) : QDialog(parent) {
   EdFlags->setObjectName("EdFlags");
   EdFlags->setGeometry(304, 8, 97, 21);
   EdFlags->setMaxLength(10);
+  // Digits only: the number is what the server reads, and OK writes what the box shows.
+  EdFlags->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EdFlags));
   EdFlags->setText("0");
   EdFlags->installEventFilter(this);
   // Changes made without a key or a mouse release in the box (the context menu's paste or
@@ -106,8 +110,8 @@ void TFmDmFlags::FitRows() {
     FlagList->item(i)->setSizeHint(QSize(ClientWidth - 4, rowHeight));
 }
 
-void TFmDmFlags::StartEdit(const std::string& text, int32_t caret) {
-  ::StartEdit(Flags, text, caret);
+void TFmDmFlags::StartEdit(const std::string& text, int32_t caret, uint32_t endValue) {
+  ::StartEdit(Flags, text, caret, endValue);
   PushState();
 }
 
@@ -143,16 +147,6 @@ void TFmDmFlags::PushState() {
   // Written only when it differs, so that the box keeps its cursor while the user types.
   const QString text = QString::fromStdString(Flags.EdFlags);
   if (EdFlags->text() != text) EdFlags->setText(text);
-}
-
-void TFmDmFlags::keyPressEvent(QKeyEvent* event) {
-  // Escape is not Cancel here: a stray Escape must not throw away the flags clicked so far.
-  // The dialog closes by OK, Cancel or the close box.
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 void TFmDmFlags::showEvent(QShowEvent* event) {

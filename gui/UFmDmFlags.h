@@ -20,8 +20,9 @@ class TFmDmFlags : public QDialog {
 
   // Selects the mask (1 dmflags, 2 dmflags2, 3 dmflags3): rebuilds the list and the caption.
   void SetKind(uint8_t kind);
-  // Takes the editor text (bytes, CR LF) and the caret offset, and prepares the dialog.
-  void StartEdit(const std::string& text, int32_t caret);
+  // Takes the editor text (bytes, CR LF) and the caret offset, and prepares the dialog; off a
+  // flags line it starts from endValue, the value the configuration ends with.
+  void StartEdit(const std::string& text, int32_t caret, uint32_t endValue = 0);
   // After OK: the new text (bytes, CR LF) and the caret offset to set.
   std::string ResultText();
   int32_t CaretPos() const;
@@ -30,7 +31,6 @@ class TFmDmFlags : public QDialog {
   const TDmFlagsState& State() const { return Flags; }
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -122,6 +122,8 @@ uint32_t ParseHighBits(const TDmFlagsState& state) {
 }
 
 void NumberToChecks(TDmFlagsState& state) {
+  if (const uint32_t typed = DigitValue(state.EdFlags); typed == MaxFlags)
+    if (std::to_string(typed) != state.EdFlags) state.EdFlags = std::to_string(typed);
   uint32_t v = ParseFlags(state);
   for (size_t i = 0; i < state.Checks.size(); ++i, v >>= 1) state.Checks[i] = (v & 1) != 0;
   state.HighBits = ParseHighBits(state);
@@ -152,14 +154,14 @@ void FlagListClick(TDmFlagsState& state, int selected) {
 
 void FlagListClickCheck(TDmFlagsState& state, int selected) { Flip(state, selected); }
 
-void StartEdit(TDmFlagsState& state, std::string_view text, int32_t caret) {
+void StartEdit(TDmFlagsState& state, std::string_view text, int32_t caret, uint32_t endValue) {
   state.WorkText = text;
   state.LinePos = caret;
-  LocateFlagsLine(state);
+  LocateFlagsLine(state, endValue);
   ShowNumber(state);
 }
 
-void LocateFlagsLine(TDmFlagsState& state) {
+void LocateFlagsLine(TDmFlagsState& state, uint32_t endValue) {
   std::string& text = state.WorkText;
   const bool emptyText = text.empty();
   // Offsets outside the text are taken as its nearest end.
@@ -176,7 +178,7 @@ void LocateFlagsLine(TDmFlagsState& state) {
     state.LineTail = std::move(found.Tail);
     text.erase(start, end - start);
   } else {
-    state.EdFlags.assign(1, '0');  // not = "0": GCC 12 -O3 misreads that as an overlap
+    state.EdFlags = std::to_string(std::min<uint64_t>(endValue, MaxFlags));
     state.LineHead = std::string(FlagsWordName(state.FlagKind)) + " ";
     state.LineTail.clear();
     text.insert(start, "\r\n");

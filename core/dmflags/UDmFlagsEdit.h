@@ -34,7 +34,8 @@ std::string_view KindCaption(const TDmFlagsState& state);
 uint32_t ParseFlags(const TDmFlagsState& state);
 // The bits of the edit box's value at positions n and above.
 uint32_t ParseHighBits(const TDmFlagsState& state);
-// Check boxes := bits of ParseFlags, HighBits := ParseHighBits; the text stays as it is.
+// Check boxes := bits of ParseFlags, HighBits := ParseHighBits; the text stays as it is,
+// except that a number above 2147483647 is shown as that number: what OK writes.
 void NumberToChecks(TDmFlagsState& state);
 // Sum of 2^i over the checked items: 0 to 2^n - 1.
 uint32_t ChecksToNumber(const TDmFlagsState& state);
@@ -50,12 +51,15 @@ void FlagListClick(TDmFlagsState& state, int selected);
 void FlagListClickCheck(TDmFlagsState& state, int selected);
 
 // Takes the configuration text (bytes, CR LF) and the caret offset (line breaks count two):
-// finds the caret's line, prepares WorkText, the edit box and the check boxes.
-void StartEdit(TDmFlagsState& state, std::string_view text, int32_t caret);
+// finds the caret's line, prepares WorkText, the edit box and the check boxes. When the
+// caret's line is no flags line of the kind, the dialog starts from endValue: what the
+// configuration ends with, so that the line OK inserts changes only what the user ticks.
+void StartEdit(TDmFlagsState& state, std::string_view text, int32_t caret, uint32_t endValue = 0);
 // Finds the caret's line; cuts an existing flags line of the kind out of WorkText (keeping
-// its line break) or opens an empty line above it; reads its value as the server does (a
-// number as strtol with base 0 reads it, clamped to 0..2147483647); LinePos := line start.
-void LocateFlagsLine(TDmFlagsState& state);
+// its line break) or opens an empty line above it (the edit box then shows endValue); reads
+// its value as the server does (a number as strtol with base 0 reads it, clamped to
+// 0..2147483647); LinePos := line start.
+void LocateFlagsLine(TDmFlagsState& state, uint32_t endValue = 0);
 // Writes the flags line at LinePos: the found line with only its value replaced, or a new
 // "dmflags N" ("dmflags2 N").
 void InsertFlagsLine(TDmFlagsState& state);

@@ -164,7 +164,7 @@ inline constexpr std::string_view CaptionDmFlags = "DmFlags";
 inline constexpr std::string_view CaptionDmFlags2 = "DmFlags2";
 inline constexpr std::string_view CaptionDmFlags3 = "DmFlags3";
 inline constexpr std::string_view FlagsOk = "OK";
-inline constexpr std::string_view FlagsCancel = "Cancel";
+inline constexpr std::string_view FlagsCancel = "&Cancel";
 
 // Run dialog and the server start.
 inline constexpr std::string_view RunCaption = "Run DOOM Server";

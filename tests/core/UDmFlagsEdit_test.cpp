@@ -173,7 +173,9 @@ TEST(FlagsCodec, boxTextGivesChecksAndKeepsText) {
     const TDmFlagsState state = WithBox(c.kind, c.box);
     EXPECT_EQ(CheckedItems(state), c.checked) << c.box;
     EXPECT_EQ(state.HighBits, c.high) << c.box;
-    EXPECT_EQ(state.EdFlags, c.box) << "the box keeps what was typed";
+    // The box keeps what was typed, but for a number too large, which shows as what OK writes.
+    const bool tooLarge = c.box.size() == 10 && c.box > "2147483647";
+    EXPECT_EQ(state.EdFlags, tooLarge ? "2147483647" : c.box) << c.box;
     EXPECT_LT(ChecksToNumber(state), uint64_t{1} << state.Checks.size());
   }
 }
@@ -318,6 +320,14 @@ TEST(FlagsLineEditing, opensWithTheNormalisedNumberAndItsChecks) {
   SetKind(state, 1);
   StartEdit(state, "dmflags 0012x", 0);
   EXPECT_EQ(state.EdFlags, "10");
+  // Off a flags line the dialog starts from what the configuration ends with, so that the
+  // line OK inserts keeps every flag the user did not touch.
+  SetKind(state, 1);
+  StartEdit(state, Crlf("dmflags 278564|maxplayers 8"), 17, 278564);
+  EXPECT_EQ(state.EdFlags, "278564");
+  EXPECT_EQ(CheckedItems(state), (std::vector<int>{2, 5, 14, 18}));
+  FlagListClick(state, 0);
+  EXPECT_EQ(ResultText(state), Crlf("dmflags 278564|dmflags 278565|maxplayers 8"));
   // A new use starts from unchecked boxes and no carried bits.
   SetKind(state, 1);
   EXPECT_EQ(CheckedItems(state), std::vector<int>{});

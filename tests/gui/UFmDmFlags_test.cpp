@@ -75,7 +75,7 @@ TEST_F(FmDmFlagsTest, layoutAndKinds) {
   EXPECT_EQ(Button("BtnOK").text(), "OK");
   EXPECT_TRUE(Button("BtnOK").isDefault());
   EXPECT_EQ(Button("BtnC").geometry(), QRect(112, 8, 97, 25));
-  EXPECT_EQ(Button("BtnC").text(), "Cancel");
+  EXPECT_EQ(Button("BtnC").text(), "&Cancel");
   EXPECT_EQ(Box().geometry(), QRect(304, 8, 97, 21));
   EXPECT_EQ(Box().maxLength(), 10) << "every 31-bit value fits";
   // Tab order: the list, OK, Cancel, the number.
@@ -169,12 +169,12 @@ TEST_F(FmDmFlagsTest, everyMouseClickFlipsOneFlagOnce) {
   EXPECT_EQ(Box().text(), "131072");
 }
 
-TEST_F(FmDmFlagsTest, typingSetsTheBoxesAndLeavesTheText) {
+TEST_F(FmDmFlagsTest, typingTakesDigitsOnlySetsTheBoxesAndShowsWhatOkWrites) {
   Dialog.StartEdit("", 0);
   Box().setFocus();
   Box().selectAll();
-  QTest::keyClicks(&Box(), "12x");
-  EXPECT_EQ(Box().text(), "12x");
+  QTest::keyClicks(&Box(), "1x-2 ");
+  EXPECT_EQ(Box().text(), "12");
   EXPECT_EQ(Checked(), (std::vector<int>{2, 3}));
   Click(OnLabel(0));
   EXPECT_EQ(Box().text(), "13");
@@ -187,14 +187,22 @@ TEST_F(FmDmFlagsTest, typingSetsTheBoxesAndLeavesTheText) {
   Box().selectAll();
   QTest::keyClicks(&Box(), "9999999999");
   EXPECT_EQ(Checked().size(), 31u) << "clamped to 2147483647";
-  EXPECT_EQ(Box().text(), "9999999999");
+  EXPECT_EQ(Box().text(), "2147483647") << "the number OK writes";
   Click(OnLabel(0));
   EXPECT_EQ(Box().text(), "2147483646");
-  Box().setText("-5");  // no key or mouse release yet: the boxes wait
+  Box().setText("5");  // no key or mouse release yet: the boxes wait
   EXPECT_EQ(Checked().size(), 30u);
   QTest::mouseClick(&Box(), Qt::LeftButton);
   EXPECT_EQ(Checked(), (std::vector<int>{0, 2}));
-  EXPECT_EQ(Box().text(), "-5");
+
+  // dmflags3 has four boxes: a number beyond them shows them all ticked and is written whole.
+  Dialog.SetKind(3);
+  Dialog.StartEdit("", 0);
+  Box().setFocus();
+  Box().selectAll();
+  QTest::keyClicks(&Box(), "9999999999");
+  EXPECT_EQ(Box().text(), "2147483647");
+  EXPECT_EQ(Dialog.ResultText(), "dmflags3 2147483647\r\n");
 }
 
 TEST_F(FmDmFlagsTest, spaceFlipsTheCurrentItemAndArrowsOnlyMove) {
@@ -209,11 +217,16 @@ TEST_F(FmDmFlagsTest, spaceFlipsTheCurrentItemAndArrowsOnlyMove) {
   EXPECT_EQ(Box().text(), "0");
 }
 
-TEST_F(FmDmFlagsTest, escapeKeepsTheDialogOpenAndTheCloseBoxCancels) {
+TEST_F(FmDmFlagsTest, escapeAndTheCloseBoxCancel) {
   Dialog.StartEdit("dmflags 5", 0);
-  QTest::keyClick(&List(), Qt::Key_Escape);
-  QTest::keyClick(&Box(), Qt::Key_Escape);
-  EXPECT_TRUE(Dialog.isVisible());
+  for (QWidget* focus : std::initializer_list<QWidget*>{&List(), &Box()}) {
+    Dialog.show();
+    Dialog.setResult(QDialog::Accepted);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_FALSE(Dialog.isVisible());
+    EXPECT_EQ(Dialog.result(), QDialog::Rejected);
+  }
+  Dialog.show();
   Dialog.close();
   EXPECT_FALSE(Dialog.isVisible());
   EXPECT_EQ(Dialog.result(), QDialog::Rejected);
