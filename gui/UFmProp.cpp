@@ -1,11 +1,13 @@
 // The preferences dialog: its fixed layout and the Browse button.
 #include "gui/UFmProp.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 
 #include "core/settings/UIni.h"
 #include "core/text/UConfig.h"
@@ -71,6 +73,8 @@ TFmProp::TFmProp(QWidget* parent)
   BtnOK = Button(this, "BtnOK", Const::PrefOk, {64, 152, 129, 25});
   BtnC = Button(this, "BtnC", Const::PrefCancel, {232, 152, 129, 25});
   BtnOK->setDefault(true);
+  // Browse has the focus; Return still means OK, the space bar Browse.
+  BtnSelServ->setAutoDefault(false);
 
   setTabOrder(EdPath, EdExe);
   setTabOrder(EdExe, BtnSelServ);
@@ -80,6 +84,27 @@ TFmProp::TFmProp(QWidget* parent)
   connect(BtnSelServ, &QPushButton::clicked, this, &TFmProp::BtnSelServClick);
   connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(BtnC, &QPushButton::clicked, this, &QDialog::reject);  // Escape and the close box too
+  GreyEdits();
+}
+
+// The boxes take no typing; white boxes would say that they do.
+void TFmProp::GreyEdits() {
+  for (QLineEdit* edit : {EdPath, EdExe}) {
+    QPalette palette = QApplication::palette(edit);
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
+  }
+}
+
+void TFmProp::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ApplicationPaletteChange) GreyEdits();
+}
+
+// Browse is what the dialog is for.
+void TFmProp::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) BtnSelServ->setFocus(Qt::OtherFocusReason);
 }
 
 void TFmProp::SetServerEdits(const std::string& dir, const std::string& exe) {

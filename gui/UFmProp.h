@@ -31,6 +31,10 @@ class TFmProp : public QDialog {
   QPushButton* BtnOK = nullptr;
   QPushButton* BtnC = nullptr;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
  private slots:
   void BtnSelServClick();
 
@@ -38,6 +42,8 @@ class TFmProp : public QDialog {
   // The boxes show the paths; these hold their exact bytes, which a display form may not.
   std::string PathBytes;
   std::string ExeBytes;
+  // The two boxes in the colours of read-only fields, greyed, in the current scheme.
+  void GreyEdits();
 };
 
 extern TFmProp* FmProp;

@@ -211,9 +211,16 @@ bool ClassIni::IsUsable() const {
   return std::filesystem::is_regular_file(NativePath(DoomDir + ServExe), ec);
 }
 
+std::string ClassIni::Problem() const {
+  if (IsUsable()) return {};
+  if (DoomDir == Unset || ServExe == Unset) return std::string(Const::MsgPrefsNoServer);
+  return std::string(Const::MsgPrefsServerMissing) + DoomDir + ServExe;
+}
+
 TValidation ClassIni::Validate() {
   if (IsUsable()) return TValidation::Usable;
-  const TModalResult answer =
-      User().MessageDlg(Const::MsgPrefsWrong, TMsgDlgType::Error, mbOK | mbCancel);
+  const std::string text =
+      std::string(Const::MsgPrefsWrong) + Problem() + std::string(Const::MsgPrefsCorrect);
+  const TModalResult answer = User().MessageDlg(text, TMsgDlgType::Error, mbOK | mbCancel);
   return answer == TModalResult::Ok ? TValidation::Correct : TValidation::GiveUp;
 }

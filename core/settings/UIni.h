@@ -22,7 +22,8 @@ class ClassIni {
   // in which case the old file is left as it was. A value holding a CR or LF cannot be stored
   // (the file has one setting a line) and fails the save the same way.
   bool Save();
-  // Usable without a word. Otherwise asks the user whether to correct the settings or give up.
+  // Usable without a word. Otherwise asks the user whether to correct the settings or give up,
+  // saying why they cannot be used.
   TValidation Validate();
 
   // Load without the check: adds what the file says to the fields, shows nothing. A file larger
@@ -30,6 +31,8 @@ class ClassIni {
   void ReadSettingsFile();
   // True when DoomDir and ServExe are set and name an existing file, joined directly.
   bool IsUsable() const;
+  // Why the settings cannot be used, for the user; empty when they can.
+  std::string Problem() const;
 
   // The settings file: SettingsFolderFor(AppDir(), UserConfigDir()) + "vsl.ini", unless
   // another folder was set (tests, tools).

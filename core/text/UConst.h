@@ -115,7 +115,11 @@ inline constexpr std::string_view MsgKeptCopyQuestion =
     "start.)";
 inline constexpr std::string_view MsgKeptCopyNotPutBack =
     "Could not put the kept contents back into\r";
-inline constexpr std::string_view MsgPrefsWrong = "Preferences are wrong!\rCorrect them!";
+// "Preferences are wrong!", the reason on a line of its own, "Correct them!".
+inline constexpr std::string_view MsgPrefsWrong = "Preferences are wrong!\r";
+inline constexpr std::string_view MsgPrefsCorrect = "\rCorrect them!";
+inline constexpr std::string_view MsgPrefsNoServer = "No server program is chosen yet.";
+inline constexpr std::string_view MsgPrefsServerMissing = "The server program is missing: ";
 
 // Preferences dialog.
 inline constexpr std::string_view PrefCaption = "Preferences";

@@ -41,7 +41,8 @@ TEST_F(UIniTest, FirstStartWithoutFileAsksToCorrectOrGiveUp) {
   EXPECT_EQ(Ini.Load(), TValidation::Correct);
   EXPECT_EQ(Ini.Validate(), TValidation::GiveUp);
   ASSERT_EQ(User.Shown.size(), 2u);
-  EXPECT_EQ(User.Shown[0].Text, "Preferences are wrong!\rCorrect them!");
+  EXPECT_EQ(User.Shown[0].Text,
+            "Preferences are wrong!\rNo server program is chosen yet.\rCorrect them!");
   EXPECT_EQ(User.Shown[0].Type, TMsgDlgType::Error);
   EXPECT_EQ(User.Shown[0].Buttons, unsigned(mbOK | mbCancel));
   EXPECT_EQ(Ini.DoomDir, "?");

@@ -1,4 +1,5 @@
 // The preferences dialog, the preferences loop and the settings check at the first showing.
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,9 +24,10 @@ class FmPropTest : public EditorFixture {
       return dialog.result();
     };
   }
-  std::vector<std::string> Pref(int n) {
-    return std::vector<std::string>(n, "Preferences are wrong!\rCorrect them!");
-  }
+  // The reason stands on a line of its own between the two sentences.
+  static constexpr const char* NoServer =
+      "Preferences are wrong!\rNo server program is chosen yet.\rCorrect them!";
+  std::vector<std::string> Pref(int n) { return std::vector<std::string>(n, NoServer); }
 };
 
 TEST_F(FmPropTest, Layout_namesTextsAndPlaces) {
@@ -43,7 +45,18 @@ TEST_F(FmPropTest, Layout_namesTextsAndPlaces) {
   EXPECT_EQ(Prop->EdPath->pos(), QPoint(88, 64));
   EXPECT_EQ(Prop->EdExe->geometry().topLeft(), QPoint(88, 88));
   EXPECT_EQ(Prop->EdExe->width(), 321);
-  EXPECT_TRUE(Prop->EdPath->isReadOnly() && Prop->EdExe->isReadOnly());
+  // Read-only, and looking so: the boxes are greyed as the window is, not white as a box to
+  // type into; Browse has the focus when the dialog opens.
+  for (QLineEdit* edit : {Prop->EdPath, Prop->EdExe}) {
+    EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_EQ(edit->palette().color(QPalette::Base), Prop->palette().color(QPalette::Window));
+    EXPECT_NE(edit->palette().color(QPalette::Base),
+              QApplication::palette(edit).color(QPalette::Base));
+  }
+  Prop->show();
+  QApplication::setActiveWindow(Prop.get());
+  EXPECT_EQ(Prop->focusWidget(), Prop->BtnSelServ);
+  Prop->hide();
   EXPECT_EQ(Prop->BtnOK->text(), "&OK");
   EXPECT_EQ(Prop->BtnOK->geometry(), QRect(64, 152, 129, 25));
   EXPECT_TRUE(Prop->BtnOK->isDefault());
@@ -140,8 +153,8 @@ TEST_F(FmPropTest, FirstStart_okThenBrowseWritesTheTwoSettings) {
   Fake.Files = {Doom.Path("zserv")};
   Fake.Modal = {Close(true, true)};
   ShowMain();
-  EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{"Preferences are wrong!\rCorrect them!",
-                                                    "Select DOOM server! (for example ZDeamon)"}));
+  EXPECT_EQ(Fake.Texts(),
+            (std::vector<std::string>{NoServer, "Select DOOM server! (for example ZDeamon)"}));
   EXPECT_EQ(Fake.Shown[1].Request.InitialDir, AppDir());
   EXPECT_EQ(GlobalIni.DoomDir, Doom.Dir());
   EXPECT_EQ(IniText(), "doomdir \"" + Doom.Dir() + "\"\r\nservexe \"zserv\"\r\n");
@@ -176,8 +189,10 @@ TEST_F(FmPropTest, GivingUpWithChanges_asksAboutThemFirst) {
   GlobalIni.ServExe = "gone";
   Fake.Answers = {TModalResult::Cancel, TModalResult::Cancel};  // give up; then keep the window
   Trigger("MMPref");
-  EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{"Preferences are wrong!\rCorrect them!",
-                                                    "Wanna save before doing this?"}));
+  EXPECT_EQ(Fake.Texts(),
+            (std::vector<std::string>{"Preferences are wrong!\rThe server program is missing: " +
+                                          GlobalIni.DoomDir + "gone\rCorrect them!",
+                                      "Wanna save before doing this?"}));
   EXPECT_FALSE(Main->IsClosing());
   EXPECT_TRUE(Main->isVisible());
   EXPECT_NE(IniText().find("servexe \"gone\""), std::string::npos);
