@@ -166,13 +166,18 @@ TModalResult TQtUser::MessageDlg(std::string_view text, TMsgDlgType type, unsign
   return escapeAnswer;
 }
 
-std::optional<std::string> TQtUser::PromptForFileName(const TFileDialogRequest& request) {
+namespace {
+
+// The chosen files of a dialog as the request asks for it, one or several; none on cancel.
+QStringList ChooseFiles(const TFileDialogRequest& request, bool several) {
   const bool save = request.DialogKind == TFileDialogRequest::Kind::Save;
   TFileDialog dialog(nullptr, Qs(request.Title));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(QString());
+  dialog.setFileMode(save      ? QFileDialog::AnyFile
+                     : several ? QFileDialog::ExistingFiles
+                               : QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(save ? Qs(request.DefaultSuffix) : QString());
   dialog.setNameFilters(NameFilters(request.Filter));
   if (!request.InitialDir.empty()) dialog.setDirectory(PathToQt(request.InitialDir));
   if (!request.FileName.empty()) {
@@ -186,8 +191,22 @@ std::optional<std::string> TQtUser::PromptForFileName(const TFileDialogRequest& 
       dialog.selectFile(proposed.filePath());
     }
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return FileNameFromQt(dialog.selectedFiles().constFirst());
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
+}  // namespace
+
+std::optional<std::string> TQtUser::PromptForFileName(const TFileDialogRequest& request) {
+  const QStringList files = ChooseFiles(request, false);
+  if (files.isEmpty()) return std::nullopt;
+  return FileNameFromQt(files.constFirst());
+}
+
+std::vector<std::string> TQtUser::PromptForFileNames(const TFileDialogRequest& request) {
+  std::vector<std::string> files;
+  for (const QString& file : ChooseFiles(request, true)) files.push_back(FileNameFromQt(file));
+  return files;
 }
 
 int TQtUser::ExecModal(QDialog& dialog) { return dialog.exec(); }

@@ -11,6 +11,7 @@ class TQtUser : public TGuiUser {
   void ShowMessage(std::string_view text) override;
   TModalResult MessageDlg(std::string_view text, TMsgDlgType type, unsigned buttons) override;
   std::optional<std::string> PromptForFileName(const TFileDialogRequest& request) override;
+  std::vector<std::string> PromptForFileNames(const TFileDialogRequest& request) override;
   int ExecModal(QDialog& dialog) override;
 };
 

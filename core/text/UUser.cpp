@@ -42,6 +42,12 @@ std::optional<std::string> TStderrUser::PromptForFileName(const TFileDialogReque
   return std::nullopt;
 }
 
+std::vector<std::string> TUser::PromptForFileNames(const TFileDialogRequest& request) {
+  std::optional<std::string> file = PromptForFileName(request);
+  if (!file) return {};
+  return {std::move(*file)};
+}
+
 TUser& User() { return *installedUser; }
 
 TUser* SetUser(TUser* user) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class TMsgDlgType { Warning, Error };
 
@@ -26,6 +27,8 @@ struct TFileDialogRequest {
   std::string Filter;
   std::string InitialDir;
   std::string FileName;  // proposed name; may carry a folder
+  // Added to a name chosen in a save dialog without an extension ("cfg"); empty: none.
+  std::string DefaultSuffix;
 };
 
 class TUser {
@@ -37,6 +40,9 @@ class TUser {
   virtual TModalResult MessageDlg(std::string_view text, TMsgDlgType type, unsigned buttons) = 0;
   // A file dialog: the chosen path, or nothing when the user cancelled.
   virtual std::optional<std::string> PromptForFileName(const TFileDialogRequest& request) = 0;
+  // An open dialog in which several files may be chosen: each of them; none when the user
+  // cancelled. A seam that offers one file at a time answers with that one.
+  virtual std::vector<std::string> PromptForFileNames(const TFileDialogRequest& request);
 };
 
 // For a command-line user: every text on standard error; questions take the Escape answer.

@@ -165,26 +165,49 @@ TEST_F(QtUserTest, FileDialogs_titleFilterFolderAndProposedName) {
     dialog.selectFile("a.cfg");
     static_cast<QDialog&>(dialog).accept();
   });
-  TFileDialogRequest open{TFileDialogRequest::Kind::Open, "Select ZDaemon Server Configuration",
-                          "DOOM Server Configurations (*.cfg)|*.cfg", dir.Dir(), ""};
+  TFileDialogRequest open{TFileDialogRequest::Kind::Open,
+                          "Select ZDaemon Server Configuration",
+                          "DOOM Server Configurations (*.cfg)|*.cfg",
+                          dir.Dir(),
+                          "",
+                          ""};
   EXPECT_EQ(Qt.PromptForFileName(open), existing);
 
   OnModal([&](QWidget& w) {
     auto& dialog = dynamic_cast<QFileDialog&>(w);
     EXPECT_EQ(dialog.windowTitle(), "Save Server Configuration as...");
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
-    EXPECT_EQ(dialog.defaultSuffix(), "");
+    EXPECT_EQ(dialog.defaultSuffix(), "cfg");
     EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
     auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), "noname.cfg");
     EXPECT_EQ(FolderOf(dialog), dir.Dir());
-    name->setText("server");  // used as typed, without an extension
+    name->setText("server");  // gets the extension, so that the Open dialog lists it
     static_cast<QDialog&>(dialog).accept();
   });
-  TFileDialogRequest save{TFileDialogRequest::Kind::Save, "Save Server Configuration as...",
-                          "DOOM Server Configurations (*.cfg)|*.cfg", "/", dir.Path("noname.cfg")};
-  EXPECT_EQ(Qt.PromptForFileName(save), dir.Path("server"));
+  TFileDialogRequest save{TFileDialogRequest::Kind::Save,
+                          "Save Server Configuration as...",
+                          "DOOM Server Configurations (*.cfg)|*.cfg",
+                          "/",
+                          dir.Path("noname.cfg"),
+                          "cfg"};
+  EXPECT_EQ(Qt.PromptForFileName(save), dir.Path("server.cfg"));
+  OnModal([&](QWidget& w) {
+    dynamic_cast<QFileDialog&>(w).findChild<QLineEdit*>("fileNameEdit")->setText("server.txt");
+    static_cast<QDialog&>(dynamic_cast<QFileDialog&>(w)).accept();
+  });
+  EXPECT_EQ(Qt.PromptForFileName(save), dir.Path("server.txt")) << "an extension of its own stays";
+
+  // Several files where the request allows it, each of them.
+  dir.Write("c.cfg", "c");
+  OnModal([&](QWidget& w) {
+    auto& dialog = dynamic_cast<QFileDialog&>(w);
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+    dialog.findChild<QLineEdit*>("fileNameEdit")->setText("\"a.cfg\" \"c.cfg\"");
+    static_cast<QDialog&>(dialog).accept();
+  });
+  EXPECT_EQ(Qt.PromptForFileNames(open), (std::vector<std::string>{existing, dir.Path("c.cfg")}));
 
   OnModal([](QWidget& w) { dynamic_cast<QDialog&>(w).reject(); });
   EXPECT_EQ(Qt.PromptForFileName(save), std::nullopt);
@@ -237,8 +260,8 @@ TEST_F(QtUserTest, FileDialogs_refuseANameWithALineBreak) {
       EXPECT_TRUE(dialog.isVisible());
       static_cast<QDialog&>(dialog).reject();
     });
-    const TFileDialogRequest request{kind, "t", "DOOM Server Configurations (*.cfg)|*.cfg",
-                                     dir.Dir(), ""};
+    const TFileDialogRequest request{kind,      "t", "DOOM Server Configurations (*.cfg)|*.cfg",
+                                     dir.Dir(), "",  ""};
     EXPECT_EQ(Qt.PromptForFileName(request), std::nullopt);
   }
   const std::string refused = folder + "/x.cfg\rThe name holds a line break. Choose another name.";

@@ -38,6 +38,15 @@ class TScriptedSeam : public TSeam {
     return file;
   }
 
+  // Several files at once from FileLists; one from Files when FileLists is empty.
+  std::vector<std::string> PromptForFileNames(const TFileDialogRequest& request) override {
+    if (FileLists.empty()) return TSeam::PromptForFileNames(request);
+    Shown.push_back({TShown::Kind::FileDialog, request.Title, TMsgDlgType::Warning, 0, request});
+    std::vector<std::string> files = FileLists.front();
+    FileLists.pop_front();
+    return files;
+  }
+
   // Texts of everything shown, in order.
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
@@ -46,8 +55,9 @@ class TScriptedSeam : public TSeam {
   }
 
   std::vector<TShown> Shown;
-  std::deque<TModalResult> Answers;              // for typed message boxes; Escape when empty
-  std::deque<std::optional<std::string>> Files;  // for file dialogs; cancel when empty
+  std::deque<TModalResult> Answers;                // for typed message boxes; Escape when empty
+  std::deque<std::optional<std::string>> Files;    // for file dialogs; cancel when empty
+  std::deque<std::vector<std::string>> FileLists;  // for dialogs that choose several
 };
 
 // Installed as the core's seam for its lifetime.
