@@ -23,6 +23,7 @@
 
 #include "core/run/UServerStart.h"
 #include "core/settings/UIni.h"
+#include "core/settings/UState.h"
 #include "core/text/UConst.h"
 #include "core/text/UIgnore.h"
 #include "core/text/UUser.h"
@@ -116,11 +117,21 @@ void AddEntry(QListWidget& list, const std::string& entry, Qt::CheckState check)
   item->setCheckState(check);
 }
 
-// Fills a check list from a settings list, oldest entry first (the file's order), each item
-// unchecked.
-void FillFrom(QListWidget& list, const ClassStrList& entries) {
+// The ticks of the last start, kept in the editor's state file beside the settings.
+constexpr std::string_view TickedPwadsKey = "run.pwads.ticked";
+constexpr std::string_view TickedArgsKey = "run.args.ticked";
+
+std::string StateFile() { return StateFilePath(GlobalIni.IniFile()); }
+
+// Fills a check list from a settings list, oldest entry first (the file's order), the entries
+// ticked at the last start ticked again.
+void FillFrom(QListWidget& list, const ClassStrList& entries,
+              const std::vector<std::string>& ticked) {
   list.clear();
-  for (const std::string& entry : OldestFirst(entries)) AddEntry(list, entry, Qt::Unchecked);
+  for (const std::string& entry : OldestFirst(entries)) {
+    const bool tick = std::find(ticked.begin(), ticked.end(), entry) != ticked.end();
+    AddEntry(list, entry, tick ? Qt::Checked : Qt::Unchecked);
+  }
 }
 
 std::vector<std::string> Entries(const QListWidget& list) {
@@ -282,6 +293,8 @@ TFmRun::TFmRun(QWidget* parent) : QDialog(parent) {
   MeAddArgs->setObjectName("MeAddArgs");
   MeAddArgs->setLineWrapMode(QPlainTextEdit::NoWrap);
   MeAddArgs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // A tab would reach the server inside an argument; Tab moves on, as in the other fields.
+  MeAddArgs->setTabChangesFocus(true);
   MeAddArgs->setPlainText(Qs(Const::RunResetMarker));
   connect(MeAddArgs, &QPlainTextEdit::textChanged, this, [this] { ShowCommand(); });
   args->addWidget(LbAddArgs);
@@ -346,8 +359,9 @@ void TFmRun::ResetIfMarked() {
   MeAddArgs->clear();
   SetOuterSize(600, 400);
   PendingOuterSize = QSize(600, 400);
-  FillFrom(*CLPWads, GlobalIni.AddPwads);
-  FillFrom(*CLArgs, GlobalIni.AddArgs);
+  const TState state = LoadState(StateFile());
+  FillFrom(*CLPWads, GlobalIni.AddPwads, state.GetList(TickedPwadsKey));
+  FillFrom(*CLArgs, GlobalIni.AddArgs, state.GetList(TickedArgsKey));
   ShowCommand();
 }
 
@@ -382,10 +396,20 @@ void TFmRun::RunServer() {
   // One command is both shown and started, so the two cannot differ.
   const TStartCommand command = Command();
   ShowCommand(command);
+  RememberTicks();
   const TStartResult start = StartServer(command);
   LbStatus->setText(IsStarted(start.Result) ? Qs(StartedMessage(start.ProcessId)) : QString());
   const std::string_view message = RunResultMessage(start.Result);
   if (!message.empty()) User().ShowMessage(message);
+}
+
+// Read again before the change, so that what the rest of the program keeps there stays.
+void TFmRun::RememberTicks() {
+  const std::string file = StateFile();
+  TState state = LoadState(file);
+  const bool kept = state.SetList(TickedPwadsKey, CheckedEntries(*CLPWads)) &&
+                    state.SetList(TickedArgsKey, CheckedEntries(*CLArgs)) && SaveState(file, state);
+  Ignore(kept);  // the ticks are a convenience: a start goes on without them
 }
 
 void TFmRun::BtCopyCommandClick() {
@@ -414,13 +438,16 @@ void TFmRun::BtAddPwadClick() {
   request.Title = Const::TitleAddPwad;
   request.Filter = Const::FilterPwads;
   if (GlobalIni.DoomDir != Unset) request.InitialDir = GlobalIni.DoomDir;
-  const std::optional<std::string> file = User().PromptForFileName(request);
-  if (!file) return;
-  if (!FitsSettingsList(*file)) {
-    User().ShowMessage(Const::MsgEntryNotStorable);
-    return;
+  bool added = false;
+  for (const std::string& file : User().PromptForFileNames(request)) {
+    if (!FitsSettingsList(file)) {
+      User().ShowMessage(Const::MsgEntryNotStorable);
+      continue;
+    }
+    AddEntry(*CLPWads, file, Qt::Checked);
+    added = true;
   }
-  AddEntry(*CLPWads, *file, Qt::Checked);
+  if (!added) return;
   CLPWads->setCurrentRow(CLPWads->count() - 1);
   WriteLists();
   ShowCommand();

@@ -54,6 +54,8 @@ class TFmRun : public QDialog {
   void BtRunServerClick();
   void BtnCancelClick();
   void BtCopyCommandClick();
+  // The ticks of this start, to be ticked again when the lists are next filled.
+  void RememberTicks();
   // The command box follows every change of the choices.
   void ShowCommand();
   void ShowCommand(const TStartCommand& command);

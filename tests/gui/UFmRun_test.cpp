@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -199,6 +200,45 @@ TEST_F(FmRunTest, runStartsTheServerWithTheCheckedChoices) {
   Showing([&] { EXPECT_EQ(Memo().toPlainText(), ""); });
 }
 
+// The ticks of a start come back ticked in the next run of the program (a new dialog), and
+// only those: an entry ticked since and not started with stays unticked.
+TEST_F(FmRunTest, theTicksOfTheLastStartComeBackTickedInTheNextRun) {
+  InstallServer(Doom, "zserv");
+  Showing([&] {
+    Pwads().item(1)->setCheckState(Qt::Checked);
+    Args().item(0)->setCheckState(Qt::Checked);
+    Run();
+    Args().item(1)->setCheckState(Qt::Checked);
+  });
+  TFmRun next;
+  Gui.Modal.push_back([&](QDialog& d) {
+    EXPECT_EQ(Marked(*next.findChild<QListWidget*>("CLPWads")), (Words{"w1.wad", "+w2.wad"}));
+    EXPECT_EQ(Marked(*next.findChild<QListWidget*>("CLArgs")),
+              (Words{"+-port 10666", "+map map01"}));
+    d.close();
+    return d.result();
+  });
+  Gui.ExecModal(next);
+  EXPECT_NE(TTempDir::Read(Doom.Path("state.ini")).find("run.pwads.ticked \"w2.wad\""),
+            std::string::npos);
+}
+
+// Tab leaves the Additional Arguments instead of typing a tab into an argument; Add takes
+// every PWAD chosen at once.
+TEST_F(FmRunTest, tabMovesOnAndSeveralPwadsAreAddedAtOnce) {
+  Gui.FileLists = {{Doom.Path("a.wad"), Doom.Path("b.wad")}};
+  Showing([&] {
+    Memo().setFocus();
+    QTest::keyClicks(&Memo(), "+skill 4");
+    QTest::keyClick(&Memo(), Qt::Key_Tab);
+    EXPECT_EQ(Memo().toPlainText(), "+skill 4");
+    EXPECT_NE(QApplication::focusWidget(), &Memo());
+    Click("BtAddPwad");
+    EXPECT_EQ(Marked(Pwads()),
+              (Words{"w1.wad", "w2.wad", "+" + Doom.Path("a.wad"), "+" + Doom.Path("b.wad")}));
+  });
+}
+
 TEST_F(FmRunTest, theCommandShownIsTheOneTheServerGets) {
   const std::string exe = InstallServer(Doom, "zserv");
   struct Case {
@@ -231,6 +271,7 @@ TEST_F(FmRunTest, theCommandShownIsTheOneTheServerGets) {
     Dialog.SetRunFileName(c.runFile);
     for (const char* record : {"args", "cwd", "pid", "ppid"})
       std::filesystem::remove(Doom.Path(record));
+    std::filesystem::remove(Doom.Path("state.ini"));  // each case from no ticks
     Showing([&] {
       EXPECT_EQ(Shown(), exe + " -cfg " + Quoted(c.runFile)) << c.name;
       EXPECT_EQ(Child<QPlainTextEdit>("MeCommand").toolTip().toStdString(),
