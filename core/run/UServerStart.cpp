@@ -70,24 +70,6 @@ void Report(int pipe, const TStartReport& report) {
   (void)ignored;
 }
 
-int ResultOfFailure(const TStartReport& failure) {
-  switch (failure.Errno) {
-    case ENOENT:
-      return failure.Step == StepChdir ? RunPathNotFound : RunFileNotFound;
-    case ENOTDIR:
-      return RunPathNotFound;
-    case EACCES:
-    case EPERM:
-      return RunAccessDenied;
-    case ENOMEM:
-      return RunOutOfMemory;
-    case ENOEXEC:
-      return RunBadFormat;
-    default:
-      return RunOtherFailure;
-  }
-}
-
 // The file descriptors of a pipe, closed when they go out of scope.
 class TPipe {
  public:
@@ -186,9 +168,27 @@ TStartResult StartServer(const TStartCommand& command) {
     if (report.Step == StepForked)
       start.ProcessId = report.Server;
     else
-      return {ResultOfFailure(report), 0};
+      return {StartFailure(report.Errno, report.Step == StepChdir), 0};
   }
   return start;
+}
+
+int StartFailure(int error, bool changingDir) {
+  switch (error) {
+    case ENOENT:
+      return changingDir ? RunPathNotFound : RunFileNotFound;
+    case ENOTDIR:
+      return RunPathNotFound;
+    case EACCES:
+    case EPERM:
+      return RunAccessDenied;
+    case ENOMEM:
+      return RunOutOfMemory;
+    case ENOEXEC:
+      return RunBadFormat;
+    default:
+      return RunOtherFailure;
+  }
 }
 
 #endif

@@ -37,6 +37,12 @@ inline bool IsStarted(int result) { return result > RunDllNotFound; }
 // elsewhere the file (never searched in PATH) is executed with the arguments, without a shell.
 TStartResult StartServer(const TStartCommand& command);
 
+#ifndef _WIN32
+// The result number of a start that failed with errno error while changing into the working
+// directory (changingDir) or executing the file.
+int StartFailure(int error, bool changingDir);
+#endif
+
 // The message shown for a result number; empty for success and every unnamed number.
 std::string_view RunResultMessage(int result);
 // What the run dialog says after a start: "Server started (process 1234)", or without the

@@ -197,6 +197,35 @@ inline constexpr std::string_view MsgEntryNotStorable =
     "vsl.ini cannot keep an entry with a line break in it!";
 inline constexpr std::string_view MsgServerStarted = "Server started";
 inline constexpr std::string_view MsgServerProcess = "process";
+inline constexpr std::string_view MsgServerNotStarted = "The server could not be started.";
+
+// The server's console: the window, vostrel-cli run, the log.
+inline constexpr int DefaultServerPort = 10666;
+inline constexpr std::string_view ServerQuit = "quit";
+inline constexpr std::string_view ConsoleLogSuffix = ".console.log";
+inline constexpr std::string_view ConsoleLogHeading = "==== ";
+inline constexpr std::string_view ConsoleNoteMark = "*** ";
+inline constexpr std::string_view ConsoleTypedMark = "> ";
+inline constexpr std::string_view MsgServerExited = "Server ended: exit code ";
+inline constexpr std::string_view MsgServerKilled = "Server ended: killed by signal ";
+inline constexpr std::string_view MsgStopping = "Stopping: the server was asked to quit.";
+inline constexpr std::string_view MsgQuitIgnored = "The server did not quit within ";
+inline constexpr std::string_view MsgQuitIgnoredEnd = " seconds: ending it.";
+inline constexpr std::string_view MsgRestartCalledOff = "Restart called off.";
+inline constexpr std::string_view MsgServerQuiet =
+    "Nothing has arrived from this server yet: it may keep its console to itself.";
+inline constexpr std::string_view MsgFailedStart =
+    "Not restarted: the server ended with status 255 within its first ";
+inline constexpr std::string_view MsgFailedStartEnd =
+    " seconds, so it could not start (a port in use, a missing IWAD or configuration: its last "
+    "lines say which).";
+inline constexpr std::string_view MsgGiveUp = "Not restarted: it has been restarted ";
+inline constexpr std::string_view MsgRestartsIn = " times in ";
+inline constexpr std::string_view MsgMinutes = " minutes";
+inline constexpr std::string_view MsgRestarting = "Restarting in ";
+inline constexpr std::string_view MsgRestartNumber = " seconds (restart ";
+inline constexpr std::string_view MsgRestartOf = " of ";
+inline constexpr std::string_view MsgRestartIn = " in ";
 inline constexpr std::string_view MsgSaveFirst =
     "Save your work or\ropen a new file before doing this!";
 inline constexpr std::string_view MsgRunOutOfResources =

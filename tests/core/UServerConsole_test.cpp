@@ -1,0 +1,271 @@
+// The watched server for real, on the fake console server: its output in order and in the
+// log, a command that reaches it, Stop, Restart and the restart rule; and the rule's table.
+#include "core/run/UServerConsole.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/run/URunParams.h"
+#include "core/run/UServerStart.h"
+#include "core/text/UConst.h"
+#include "support/TempDir.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TStartCommand FakeCommand(const TTempDir& doom, const std::vector<std::string>& args) {
+  TStartCommand command;
+  command.Dir = doom.Dir();
+  command.File = VOSTREL_FAKE_CONSOLE;
+  command.Args = args;
+  for (const std::string& arg : args) command.Params += " " + arg;
+  return command;
+}
+
+// Short waits, so that a test of Stop and restarts takes a second, not a minute.
+TConsoleTimes QuickTimes() {
+  TConsoleTimes times;
+  times.RestartDelay = 50ms;
+  times.QuitGrace = 300ms;
+  times.TerminateGrace = 300ms;
+  times.EarlyEnd = 2000ms;
+  return times;
+}
+
+// Everything the console gave, and the console on it.
+struct TWatched {
+  std::string Seen;
+  TServerConsole Console;
+  TWatched(const TStartCommand& command, const std::string& log, TConsoleTimes times = QuickTimes())
+      : Console(
+            command, log, [this](std::string_view bytes) { Seen.append(bytes); }, times) {}
+
+  // Pumps until the condition holds or 20 s have gone.
+  template <class Condition>
+  bool PumpUntil(Condition done) {
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      Console.Pump(20);
+    }
+    return true;
+  }
+  bool PumpUntilEnded() {
+    return PumpUntil([this] { return Console.State() == TConsoleState::Ended; });
+  }
+};
+
+size_t Count(const std::string& text, std::string_view part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(ChooseRestart, restartsOnlyAnEndNobodyAskedForWithinTheLimit) {
+  const TRestartRule rule{5, 10};
+  struct Case {
+    const char* name;
+    bool on, asked;
+    TProcessEnd end;
+    TMillis upTime;
+    size_t restarts;
+    TRestartChoice choice;
+  };
+  const std::vector<Case> cases = {
+      {"restarts off", false, false, {true, 11}, 60000ms, 0, TRestartChoice::Stay},
+      {"Stop or a typed quit", true, true, {false, 1}, 60000ms, 0, TRestartChoice::Stay},
+      {"a crash", true, false, {true, 11}, 60000ms, 0, TRestartChoice::Restart},
+      {"status 0 unasked", true, false, {false, 0}, 60000ms, 4, TRestartChoice::Restart},
+      {"255 at start", true, false, {false, 255}, 9999ms, 0, TRestartChoice::FailedStart},
+      {"255 later", true, false, {false, 255}, 10000ms, 0, TRestartChoice::Restart},
+      {"signal 255 is no status", true, false, {true, 255}, 10ms, 0, TRestartChoice::Restart},
+      {"the limit reached", true, false, {true, 11}, 60000ms, 5, TRestartChoice::GiveUp},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseRestart(c.on, c.asked, c.end, c.upTime, 10000ms, c.restarts, rule), c.choice)
+        << c.name;
+}
+
+TEST(ParseRestartRule, takesCountSlashMinutes) {
+  EXPECT_EQ(ParseRestartRule("5/10")->Count, 5);
+  EXPECT_EQ(ParseRestartRule("5/10")->Minutes, 10);
+  EXPECT_EQ(ParseRestartRule("0/1")->Count, 0);
+  for (const char* bad : {"", "5", "5/", "/10", "5/0", "-1/10", "5/10x", "a/b", "5//10"})
+    EXPECT_FALSE(ParseRestartRule(bad)) << bad;
+}
+
+TEST(ServerPort, isTheLastPortArgumentElseTheDefault) {
+  TTempDir doom;
+  EXPECT_EQ(ServerPort(FakeCommand(doom, {"+exec", "a.cfg"})), 10666);
+  EXPECT_EQ(ServerPort(FakeCommand(doom, {"-port", "10700", "-PORT", "10701"})), 10701);
+  EXPECT_EQ(ServerPort(FakeCommand(doom, {"-port", "x"})), 10666);
+  EXPECT_EQ(ServerPort(FakeCommand(doom, {"-port"})), 10666);
+}
+
+TEST(ServerConsole, showsAFastStreamWholeAndInOrderAndLogsIt) {
+  TTempDir doom;
+  const std::string log = doom.Path("a.console.log");
+  TWatched watched(FakeCommand(doom, {"--lines", "100000", "--exit", "0"}), log);
+  ASSERT_EQ(watched.Console.Start(), RunStarted);
+  ASSERT_TRUE(watched.PumpUntilEnded());
+
+  std::string expected;
+  for (int i = 1; i <= 100000; ++i) expected += "line " + std::to_string(i) + "\n";
+  std::string seen = watched.Seen;
+  seen.erase(std::remove(seen.begin(), seen.end(), '\r'), seen.end());
+  const size_t first = seen.find("line 1\n");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(seen.substr(first, expected.size()), expected);
+  EXPECT_NE(seen.find(std::string(Const::MsgServerExited) + "0\n"), std::string::npos);
+
+  // The log: the start's heading with the command, then the very same console.
+  const std::string logged = TTempDir::Read(log);
+  EXPECT_EQ(logged.rfind(Const::ConsoleLogHeading, 0), 0u);
+  EXPECT_NE(logged.find(ShownCommand(watched.Console.Command())), std::string::npos);
+  EXPECT_NE(logged.find(watched.Seen), std::string::npos);
+}
+
+TEST(ServerConsole, aCommandReachesTheServerAndStopQuitsIt) {
+  TTempDir doom;
+  TWatched watched(FakeCommand(doom, {"--lines", "1"}), "");
+  ASSERT_EQ(watched.Console.Start(), RunStarted);
+  ASSERT_TRUE(watched.PumpUntil([&] { return watched.Seen.find("line 1") != std::string::npos; }));
+  EXPECT_TRUE(watched.Console.Send("maplist"));
+#ifndef _WIN32
+  // On a terminal the answer comes at once, not at the end in a 4 KiB block.
+  ASSERT_TRUE(
+      watched.PumpUntil([&] { return watched.Seen.find("echo: maplist") != std::string::npos; }));
+#endif
+  EXPECT_NE(watched.Seen.find("> maplist\n"), std::string::npos);
+  watched.Console.Stop();
+  ASSERT_TRUE(watched.PumpUntilEnded());
+  EXPECT_NE(watched.Seen.find("echo: maplist"), std::string::npos);
+  EXPECT_EQ(watched.Console.LastEnd()->Signalled, false);
+  EXPECT_EQ(watched.Console.LastEnd()->Code, 0);
+  EXPECT_EQ(watched.Seen.find(Const::MsgQuitIgnored), std::string::npos);
+}
+
+TEST(ServerConsole, stopEndsAServerThatIgnoresQuit) {
+  TTempDir doom;
+  TWatched watched(FakeCommand(doom, {"--lines", "1", "--ignore-quit"}), "");
+  ASSERT_EQ(watched.Console.Start(), RunStarted);
+  watched.Console.Pump(100);
+  watched.Console.Stop();
+  ASSERT_TRUE(watched.PumpUntilEnded());
+  EXPECT_NE(watched.Seen.find(Const::MsgQuitIgnored), std::string::npos);
+#ifndef _WIN32
+  EXPECT_TRUE(watched.Console.LastEnd()->Signalled);
+  EXPECT_NE(watched.Seen.find(std::string(Const::MsgServerKilled) + "15"), std::string::npos);
+#endif
+}
+
+TEST(ServerConsole, restartsADeadServerUpToTheLimitThenGivesUp) {
+  TTempDir doom;
+  TConsoleTimes times = QuickTimes();
+  times.EarlyEnd = 0ms;
+  TWatched watched(FakeCommand(doom, {"--lines", "1", "--exit", "3"}), "", times);
+  watched.Console.SetRestartOn(true);
+  watched.Console.SetRestartRule({2, 10});
+  ASSERT_EQ(watched.Console.Start(), RunStarted);
+  ASSERT_TRUE(
+      watched.PumpUntil([&] { return watched.Seen.find(Const::MsgGiveUp) != std::string::npos; }));
+  EXPECT_EQ(TTempDir::Read(doom.Path("starts")), "start\nstart\nstart\n");
+  EXPECT_EQ(Count(watched.Seen, Const::MsgRestarting), 2u);
+  EXPECT_NE(watched.Seen.find("(restart 2 of 2 in 10 minutes)"), std::string::npos);
+  EXPECT_EQ(watched.Console.State(), TConsoleState::Ended);
+}
+
+TEST(ServerConsole, doesNotRestartAServerThatFailsAtStartWith255) {
+  TTempDir doom;
+  TWatched watched(FakeCommand(doom, {"--lines", "1", "--exit", "255"}), "");
+  watched.Console.SetRestartOn(true);
+  ASSERT_EQ(watched.Console.Start(), RunStarted);
+  ASSERT_TRUE(watched.PumpUntilEnded());
+  EXPECT_NE(watched.Seen.find(std::string(Const::MsgServerExited) + "255"), std::string::npos);
+  EXPECT_NE(watched.Seen.find(Const::MsgFailedStart), std::string::npos);
+  EXPECT_EQ(TTempDir::Read(doom.Path("starts")), "start\n");
+}
+
+TEST(ServerConsole, restartStopsAndStartsAgainAndNeitherIsRestartedAsADeath) {
+  TTempDir doom;
+  TWatched watched(FakeCommand(doom, {"--lines", "1"}), "");
+  watched.Console.SetRestartOn(true);
+  ASSERT_EQ(watched.Console.Start(), RunStarted);
+  watched.Console.Restart();
+  ASSERT_TRUE(watched.PumpUntil([&] {
+    return Count(watched.Seen, Const::MsgServerStarted) == 2 &&
+           watched.Console.State() == TConsoleState::Running;
+  }));
+  EXPECT_EQ(watched.Seen.find(Const::MsgRestarting), std::string::npos);
+  // A typed quit ends it for good.
+  watched.Console.Send("quit");
+  ASSERT_TRUE(watched.PumpUntilEnded());
+  EXPECT_EQ(TTempDir::Read(doom.Path("starts")), "start\nstart\n");
+}
+
+#ifndef _WIN32
+TEST(ServerConsole, namesTheSignalOfACrashAndRestartsIt) {
+  TTempDir doom;
+  TWatched watched(FakeCommand(doom, {"--lines", "1"}), "");
+  watched.Console.SetRestartOn(true);
+  ASSERT_EQ(watched.Console.Start(), RunStarted);
+  watched.Console.Send("crash");
+  ASSERT_TRUE(watched.PumpUntil([&] { return Count(watched.Seen, Const::MsgServerStarted) == 2; }));
+  EXPECT_NE(watched.Seen.find(std::string(Const::MsgServerKilled) + "11\n"), std::string::npos);
+  watched.Console.Stop();
+  ASSERT_TRUE(watched.PumpUntilEnded());
+}
+#endif
+
+TEST(ServerConsole, aMissingServerIsReportedAndNothingRuns) {
+  TTempDir doom;
+  TStartCommand command = FakeCommand(doom, {});
+  command.File = doom.Path("no-such-server");
+  TWatched watched(command, "");
+  EXPECT_EQ(watched.Console.Start(), RunFileNotFound);
+  EXPECT_EQ(watched.Console.State(), TConsoleState::Ended);
+  EXPECT_NE(watched.Seen.find("DOOM server application not found. Try"), std::string::npos);
+}
+
+TEST(ConsoleLog, rollsOverAtItsLimitKeepingOneOldFile) {
+  TTempDir dir;
+  const std::string path = dir.Path("a.console.log");
+  TConsoleLog log;
+  ASSERT_TRUE(log.Open(path, 100));
+  log.Write(std::string(60, 'a'));
+  log.Write(std::string(60, 'b'));  // over the limit only after it
+  log.Write("c");
+  log.Write(std::string(120, 'd'));
+  log.Write("e");
+  EXPECT_EQ(TTempDir::Read(path), "e");
+  EXPECT_EQ(TTempDir::Read(path + ".1"), "c" + std::string(120, 'd'));
+}
+
+TEST(ConsoleLog, appendsToWhatAnEarlierStartWrote) {
+  TTempDir dir;
+  const std::string path = dir.Write("a.console.log", "earlier\n");
+  {
+    TConsoleLog log;
+    ASSERT_TRUE(log.Open(path));
+    log.Start("zserv +exec a.cfg");
+  }
+  const std::string logged = TTempDir::Read(path);
+  EXPECT_EQ(logged.rfind("earlier\n==== ", 0), 0u);
+  EXPECT_NE(logged.find(" Server started: zserv +exec a.cfg\n"), std::string::npos);
+}
+
+TEST(ConsoleLogPath, isBesideTheConfigurationElseInTheFallback) {
+  TTempDir dir;
+  dir.Write("cfg/server.cfg", "");
+  EXPECT_EQ(ConsoleLogPath(dir.Path("cfg/server.cfg"), dir.Dir()),
+            dir.Path("cfg/server.console.log"));
+  EXPECT_EQ(ConsoleLogPath(dir.Path("missing/x.cfg"), dir.Path("settings")),
+            dir.Path("settings/x.console.log"));
+}
