@@ -1,5 +1,5 @@
 // The subcommands of vostrel-cli on top of the core: route, effective, values, dmflags,
-// dmflags2, dmflags3.
+// dmflags2, dmflags3 (run and unit in UCliRun).
 #include "cli/UCli.h"
 
 #include <new>
@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "cli/UCliRun.h"
 #include "core/dmflags/UDmFlagsEdit.h"
 #include "core/effective/UEffective.h"
 #include "core/route/URouteCfg.h"
@@ -32,19 +33,6 @@ constexpr char NativeSeparator = '/';
 int UsageError(std::ostream& err) {
   err << Const::CliUsage;
   return ExitUsage;
-}
-
-// The DOOM directory: the one given, with a separator added when it ends with none; else
-// the one the editor's "vsl.ini" sets; else the folder of the configuration.
-std::string DoomDirFor(const std::optional<std::string>& given, const std::string& file) {
-  if (given) {
-    std::string dir = *given;
-    if (!IsPathSeparator(dir.back())) dir += NativeSeparator;
-    return dir;
-  }
-  GlobalIni.ReadSettingsFile();
-  if (GlobalIni.DoomDir != Unset && !GlobalIni.DoomDir.empty()) return GlobalIni.DoomDir;
-  return FolderPart(file);
 }
 
 // A DOOM directory with a line break would put that break into every path and error line.
@@ -105,7 +93,7 @@ std::optional<TFileCall> ReadFileCall(const std::vector<std::string>& args, bool
     return std::nullopt;
   }
   status = ExitOk;
-  return TFileCall{*file, UniformLineEnds(bytes.Bytes), DoomDirFor(doomDir, *file), withOrigins};
+  return TFileCall{*file, UniformLineEnds(bytes.Bytes), CliDoomDir(doomDir, *file), withOrigins};
 }
 
 // Each line of an LF text followed by a newline, written at once; with origins, each line
@@ -200,12 +188,25 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (command == "route" || command == "effective")
     return RunRouting(args, command == "effective", out, err, file);
   if (command == "values") return RunValues(args, out, err, file);
+  if (command == "run") return RunServerCli(args, out, err);
+  if (command == "unit") return PrintUnit(args, out, err);
   for (uint8_t word = 1; word <= 3; ++word)
     if (command == FlagsWordName(word)) return RunFlags(args, word, out, err);
   return UsageError(err);
 }
 
 }  // namespace
+
+std::string CliDoomDir(const std::optional<std::string>& given, const std::string& file) {
+  if (given) {
+    std::string dir = *given;
+    if (!IsPathSeparator(dir.back())) dir += NativeSeparator;
+    return dir;
+  }
+  GlobalIni.ReadSettingsFile();
+  if (GlobalIni.DoomDir != Unset && !GlobalIni.DoomDir.empty()) return GlobalIni.DoomDir;
+  return FolderPart(file);
+}
 
 // Memory that runs out ends the command with a message and status 2 rather than an abort: what
 // was printed until then is incomplete, and the status says so.

@@ -8,6 +8,7 @@
 #endif
 
 #include "cli/UCli.h"
+#include "cli/UCliRun.h"
 #include "core/text/UConst.h"
 
 #ifdef _WIN32
@@ -56,6 +57,7 @@ void KeepFreedMemory() {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args = Arguments(argc, argv);
+  if (const int relayed = RunRelayCli(args); relayed >= 0) return relayed;
   if (!args.empty() && args[0] == "effective") KeepFreedMemory();
   std::ios::sync_with_stdio(false);
   const int status = RunCli(args, std::cout, std::cerr);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <initializer_list>
 
+#include "core/run/ULaunch.h"
 #include "core/run/URunParams.h"
 #include "core/run/UServerStart.h"
 #include "core/text/UConst.h"
@@ -59,11 +60,9 @@ int ServerPort(const TStartCommand& command) {
 #else
   const std::vector<std::string>& args = command.Args;
 #endif
-  int port = Const::DefaultServerPort;
-  for (size_t i = 0; i + 1 < args.size(); ++i)
-    if (LowerAZ(args[i]) == "-port")
-      if (const std::optional<int> value = Number(args[i + 1])) port = *value;
-  return port;
+  const std::optional<std::string> port = FirstOptionValue(args, "-port");
+  const std::optional<int> number = port ? Number(*port) : std::nullopt;
+  return number ? *number : Const::DefaultServerPort;
 }
 
 TServerConsole::TServerConsole(TStartCommand command, std::string logPath, TSink sink,

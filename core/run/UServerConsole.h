@@ -49,7 +49,8 @@ TRestartChoice ChooseRestart(bool restartOn, bool endAsked, const TProcessEnd& e
 
 enum class TConsoleState { Idle, Running, Stopping, Waiting, Ended };
 
-// The port the server listens on: the value of the last "-port" argument, else 10666.
+// The port the server listens on: the value of the first "-port" argument (the server takes
+// the first), else 10666.
 int ServerPort(const TStartCommand& command);
 
 class TServerConsole {

@@ -152,6 +152,12 @@ inline constexpr std::string_view CliUsage =
     "                                  print the routing without comments and overridden commands\n"
     "  values FILE [--doomdir DIR]     print what the server ends up with: its variables, maps\n"
     "                                  and aliases; its complaints on standard error\n"
+    "  run FILE [--doomdir DIR] [--restart N/M]\n"
+    "                                  start the server on FILE with the choices of the last\n"
+    "                                  start, its console passed both ways and logged; Ctrl+C\n"
+    "                                  stops it; restarted at most N times in M minutes\n"
+    "  unit FILE [--doomdir DIR] [--restart N/M]\n"
+    "                                  print a systemd service unit for that run (5/10)\n"
     "  dmflags VALUE                   print the dmflags number and the flags it sets\n"
     "  dmflags2 VALUE                  print the dmflags2 number and the flags it sets\n"
     "  dmflags3 VALUE                  print the dmflags3 number and the flags it sets\n"
@@ -161,6 +167,8 @@ inline constexpr std::string_view CliUsage =
     "the doomdir of the editor's vsl.ini, else the folder of FILE. --origin puts before each\n"
     "line the FILE:LINE: it comes from (a header and an error line: the exec line).\n";
 inline constexpr std::string_view CliOtherBits = "other bits: ";
+inline constexpr std::string_view CliNoServer =
+    "ERROR: No server executable is set: set it in the editor's preferences, in ";
 inline constexpr std::string_view CliOutputError = "ERROR: Could not write the output!";
 
 // DmFlags dialog.
@@ -226,6 +234,8 @@ inline constexpr std::string_view MsgRestarting = "Restarting in ";
 inline constexpr std::string_view MsgRestartNumber = " seconds (restart ";
 inline constexpr std::string_view MsgRestartOf = " of ";
 inline constexpr std::string_view MsgRestartIn = " in ";
+inline constexpr std::string_view MsgRelayEnded =
+    "Server ended (left running by the editor: its exit code is not known here)";
 inline constexpr std::string_view MsgSaveFirst =
     "Save your work or\ropen a new file before doing this!";
 inline constexpr std::string_view MsgRunOutOfResources =

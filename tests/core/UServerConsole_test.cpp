@@ -101,10 +101,10 @@ TEST(ParseRestartRule, takesCountSlashMinutes) {
     EXPECT_FALSE(ParseRestartRule(bad)) << bad;
 }
 
-TEST(ServerPort, isTheLastPortArgumentElseTheDefault) {
+TEST(ServerPort, isTheFirstPortArgumentElseTheDefault) {
   TTempDir doom;
   EXPECT_EQ(ServerPort(FakeCommand(doom, {"+exec", "a.cfg"})), 10666);
-  EXPECT_EQ(ServerPort(FakeCommand(doom, {"-port", "10700", "-PORT", "10701"})), 10701);
+  EXPECT_EQ(ServerPort(FakeCommand(doom, {"-port", "10700", "-PORT", "10701"})), 10700);
   EXPECT_EQ(ServerPort(FakeCommand(doom, {"-port", "x"})), 10666);
   EXPECT_EQ(ServerPort(FakeCommand(doom, {"-port"})), 10666);
 }

@@ -6,16 +6,15 @@
 //   --rate R       R lines a second (default: as fast as it can)
 //   --exit N       exits with status N once the lines are out, instead of reading commands
 //   --ignore-quit  reads "quit" as any other command
-// Each start appends a line to "starts" there. Commands: "quit" exits with status 0, "crash"
+// Its first line is "args:" and each argument after a space. Each start appends a line to
+// "starts" there. Commands: "quit" exits with status 0, "crash"
 // dies by a signal (status 3 on Windows), "exit N" exits with N, anything else is echoed as
 // "echo: COMMAND".
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,19 +32,13 @@
 
 namespace {
 
-std::mutex OutputLock;
-
 void Print(const std::string& line) {
-  std::lock_guard<std::mutex> lock(OutputLock);
   std::fputs(line.c_str(), stdout);
   std::fputc('\n', stdout);
 }
 
 [[noreturn]] void Exit(int status) {
-  {
-    std::lock_guard<std::mutex> lock(OutputLock);
-    std::fflush(stdout);
-  }
+  std::fflush(stdout);
   std::_Exit(status);
 }
 
@@ -70,7 +63,6 @@ void ReadCommands(bool ignoreQuit) {
     if (command.rfind("exit ", 0) == 0) Exit(std::atoi(command.c_str() + 5));
     Print("echo: " + command);
     // An answer typed on the console is wanted at once, as far as the buffering allows.
-    std::lock_guard<std::mutex> lock(OutputLock);
     if (isatty(fileno(stdout))) std::fflush(stdout);
   }
 }
@@ -105,8 +97,11 @@ int main(int argc, char** argv) {
   else
     std::setvbuf(stdout, block, _IOFBF, sizeof block);
 
-  std::thread commands;
-  if (exitStatus < 0) commands = std::thread(ReadCommands, ignoreQuit);
+  std::string given = "args:";
+  for (int i = 1; i < argc; ++i) given.append(" ").append(argv[i]);
+  Print(given);
+
+  // As a real server does, it reads its console once it has started (its lines are out).
   const auto begin = std::chrono::steady_clock::now();
   for (long i = 1; i <= lines; ++i) {
     if (rate > 0)
@@ -115,6 +110,6 @@ int main(int argc, char** argv) {
     Print("line " + std::to_string(i));
   }
   if (exitStatus >= 0) Exit(exitStatus);
-  commands.join();
+  ReadCommands(ignoreQuit);
   Exit(0);
 }

@@ -1,5 +1,6 @@
 // Runs a program with an argument vector, without a shell, its output and error streams
-// written to files; answers its exit status (-1 when it could not run or did not exit).
+// written to files, its input read from inPath when given; answers its exit status (-1 when it
+// could not run or did not exit).
 // RunProgramWithin does the same under a limit on the program's address space (POSIX only).
 #pragma once
 
@@ -23,7 +24,8 @@
 
 #ifdef _WIN32
 inline int RunProgram(const std::string& exe, const std::vector<std::string>& args,
-                      const std::string& outPath, const std::string& errPath) {
+                      const std::string& outPath, const std::string& errPath,
+                      const std::string& inPath = {}) {
   std::string line = QuotedForCommandLine(exe);
   for (const std::string& arg : args) line += " " + QuotedForCommandLine(arg);
   std::wstring command = WideName(line);
@@ -34,10 +36,14 @@ inline int RunProgram(const std::string& exe, const std::vector<std::string>& ar
   };
   const HANDLE out = create(outPath);
   const HANDLE err = create(errPath);
+  const HANDLE in = inPath.empty()
+                        ? INVALID_HANDLE_VALUE
+                        : CreateFileW(WideName(inPath).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdInput = in != INVALID_HANDLE_VALUE ? in : GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
@@ -45,6 +51,7 @@ inline int RunProgram(const std::string& exe, const std::vector<std::string>& ar
                                       0, nullptr, nullptr, &startup, &process);
   CloseHandle(out);
   CloseHandle(err);
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
   if (!started) return -1;
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;
@@ -55,7 +62,8 @@ inline int RunProgram(const std::string& exe, const std::vector<std::string>& ar
 }
 #else
 inline int RunProgram(const std::string& exe, const std::vector<std::string>& args,
-                      const std::string& outPath, const std::string& errPath) {
+                      const std::string& outPath, const std::string& errPath,
+                      const std::string& inPath = {}) {
   std::vector<std::string> all{exe};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -67,6 +75,7 @@ inline int RunProgram(const std::string& exe, const std::vector<std::string>& ar
                                    0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
+  if (!inPath.empty()) posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
   pid_t child = 0;
   const int failed = posix_spawn(&child, exe.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

@@ -1,0 +1,105 @@
+// The relay: a double fork that hands the terminal over, and the loop that reads it on.
+#include "core/run/URelay.h"
+
+#include "core/run/UConsoleLog.h"
+#include "core/text/UConst.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+#endif
+
+#ifdef _WIN32
+
+bool StartRelay(const std::string&, const TReleasedProcess&, const std::string&) { return false; }
+
+int RelayConsole(int, int64_t, const std::string&) { return 0; }
+
+#else
+
+bool StartRelay(const std::string& cli, const TReleasedProcess& server, const std::string& log) {
+  const int fd = static_cast<int>(server.Output);
+  if (fd < 0 || server.Id <= 0) return false;
+  std::vector<std::string> args = {
+      cli, "run", "--relay", std::to_string(fd), std::to_string(server.Id), log};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return false;
+
+  // fork, setsid, fork again: the relay is adopted by the system and outlives the editor.
+  const pid_t middle = fork();
+  if (middle < 0) {
+    close(report[0]);
+    close(report[1]);
+    return false;
+  }
+  if (middle == 0) {
+    setsid();
+    if (fork() == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      if (null >= 0) {
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+      }
+      fcntl(fd, F_SETFD, 0);  // the terminal stays open across the exec
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      execv(cli.c_str(), argv.data());
+      const char failed = 1;
+      ssize_t ignored = write(report[1], &failed, 1);
+      (void)ignored;
+    }
+    _exit(0);
+  }
+  close(report[1]);
+  int status = 0;
+  while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+  }
+  char failed = 0;
+  ssize_t got;
+  while ((got = read(report[0], &failed, 1)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  return got == 0;
+}
+
+int RelayConsole(int fd, int64_t processId, const std::string& log) {
+  if (!isatty(fd)) return 2;
+  // Nobody reads the relay's own streams; a hang-up of a terminal is no reason to stop.
+  signal(SIGHUP, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  TConsoleLog file;
+  file.Open(log);
+  std::vector<char> buffer(65536);
+  for (;;) {
+    pollfd wait{fd, POLLIN, 0};
+    const int ready = poll(&wait, 1, 1000);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0) {
+      const ssize_t n = read(fd, buffer.data(), buffer.size());
+      if (n > 0) {
+        file.Write(std::string_view(buffer.data(), static_cast<size_t>(n)));
+        continue;
+      }
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      break;  // EIO: the terminal's last other holder has gone
+    }
+    if (kill(static_cast<pid_t>(processId), 0) != 0 && errno == ESRCH) break;
+  }
+  std::string line(Const::ConsoleNoteMark);
+  line.append(TimeStamp()).append(" ").append(Const::MsgRelayEnded).append("\n");
+  file.Write(line);
+  return 0;
+}
+
+#endif
