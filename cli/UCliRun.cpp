@@ -43,7 +43,7 @@ struct TRunCall {
   std::optional<TRestartRule> Rule;
 };
 
-std::optional<TRunCall> ReadRunCall(const std::vector<std::string>& args) {
+std::optional<TRunCall> ParseRunCall(const std::vector<std::string>& args) {
   TRunCall call;
   bool hasFile = false;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -68,6 +68,17 @@ std::optional<TRunCall> ReadRunCall(const std::vector<std::string>& args) {
   std::error_code ec;
   const auto absolute = std::filesystem::absolute(NativePath(call.File), ec);
   if (!ec) call.File = NameOfPath(absolute);
+  return call;
+}
+
+// The call with the settings read; nothing after a usage error (the usage shown).
+std::optional<TRunCall> ReadRunCall(const std::vector<std::string>& args, std::ostream& err) {
+  std::optional<TRunCall> call = ParseRunCall(args);
+  if (!call) {
+    err << Const::CliUsage;
+    return std::nullopt;
+  }
+  GlobalIni.ReadSettingsFile();
   return call;
 }
 
@@ -184,12 +195,8 @@ std::string UserName() {
 }  // namespace
 
 int RunServerCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const std::optional<TRunCall> call = ReadRunCall(args);
-  if (!call) {
-    err << Const::CliUsage;
-    return ExitUsage;
-  }
-  GlobalIni.ReadSettingsFile();
+  const std::optional<TRunCall> call = ReadRunCall(args, err);
+  if (!call) return ExitUsage;
   const std::optional<TStartCommand> command = CommandFor(*call, err);
   if (!command) return ExitUsage;
 
@@ -228,13 +235,9 @@ int RunRelayCli(const std::vector<std::string>& args) {
 }
 
 int PrintUnit(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const std::optional<TRunCall> call = ReadRunCall(args);
-  if (!call) {
-    err << Const::CliUsage;
-    return ExitUsage;
-  }
-  GlobalIni.ReadSettingsFile();
-  std::string doomDir = CliDoomDir(call->DoomDir, call->File);
+  const std::optional<TRunCall> call = ReadRunCall(args, err);
+  if (!call) return ExitUsage;
+  const std::string doomDir = CliDoomDir(call->DoomDir, call->File);
   const TRestartRule rule = call->Rule.value_or(UnitRule);
   const std::string user = UserName();
   const std::string name = call->File.substr(FolderPart(call->File).size());
