@@ -12,6 +12,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <vector>
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -96,20 +98,34 @@ int TServerProcess::Start(const TStartCommand& command) {
   SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
+  // The server inherits its two pipe ends and nothing else of this program's handles (the
+  // editor's or the shell's files stay theirs).
+  HANDLE inherited[2] = {inRead, outWrite};
+  SIZE_T listSize = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+  std::vector<char> list(listSize);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+  const bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &listSize) &&
+                      UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                inherited, sizeof inherited, nullptr, nullptr);
+  STARTUPINFOEXW startupEx{};
+  STARTUPINFOW& startup = startupEx.StartupInfo;
+  startup.cb = listed ? sizeof startupEx : sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = inRead;
   startup.hStdOutput = outWrite;
   startup.hStdError = outWrite;
+  if (listed) startupEx.lpAttributeList = attributes;
   const std::wstring file = WideName(command.File);
   std::wstring line = WideName(WindowsCommandLine(command.File, command.Params));
   const std::wstring dir = WideName(command.Dir);
   PROCESS_INFORMATION info{};
-  const BOOL ok = CreateProcessW(file.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                 CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP, nullptr,
-                                 dir.empty() ? nullptr : dir.c_str(), &startup, &info);
+  const BOOL ok = CreateProcessW(
+      file.c_str(), line.data(), nullptr, nullptr, TRUE,
+      CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
+      nullptr, dir.empty() ? nullptr : dir.c_str(), &startup, &info);
   const DWORD error = ok ? 0 : GetLastError();
+  if (listed) DeleteProcThreadAttributeList(attributes);
   CloseHandle(inRead);
   CloseHandle(outWrite);
   if (!ok) {
@@ -218,6 +234,10 @@ struct TFailure {
   dup2(terminal, 1);
   dup2(terminal, 2);
   if (terminal > 2) close(terminal);
+#ifdef CLOSE_RANGE_CLOEXEC
+  // Nothing else of this program's stays open in the server (the report pipe closes at exec).
+  close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+#endif
   TFailure failure{0, 1};
   if (dir[0] == '\0' || chdir(dir) == 0) {
     failure.ChangingDir = 0;

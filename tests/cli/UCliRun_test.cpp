@@ -33,6 +33,12 @@ constexpr const char* ServerName = "zserv";
 constexpr const char* CliName = "vostrel-cli";
 #endif
 
+// The program's streams are text streams on Windows, which write each LF as CR LF.
+std::string WithoutCr(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
 // A copy of the program with its own vsl.ini (the fake server as the executable) and a DOOM
 // directory holding the configuration.
 class CliRunTest : public ::testing::Test {
@@ -55,8 +61,8 @@ class CliRunTest : public ::testing::Test {
     const std::string in = Out.Write("in", typed);
     TRun run;
     run.Status = RunProgram(Exe, args, Out.Path("out"), Out.Path("err"), in);
-    run.Out = TTempDir::Read(Out.Path("out"));
-    run.Err = TTempDir::Read(Out.Path("err"));
+    run.Out = WithoutCr(TTempDir::Read(Out.Path("out")));
+    run.Err = WithoutCr(TTempDir::Read(Out.Path("err")));
     return run;
   }
 
@@ -80,7 +86,7 @@ TEST_F(CliRunTest, runsTheLastStartPassesTheConsoleBothWaysAndLogsIt) {
   EXPECT_NE(run.Out.find("line 2"), std::string::npos);
   EXPECT_NE(run.Out.find("echo: maplist"), std::string::npos);
   EXPECT_NE(run.Out.find(std::string(Const::MsgServerExited) + "0"), std::string::npos);
-  const std::string log = TTempDir::Read(Doom.Path("server.console.log"));
+  const std::string log = WithoutCr(TTempDir::Read(Doom.Path("server.console.log")));
   EXPECT_NE(log.find(run.Out), std::string::npos);
 }
 
@@ -91,7 +97,7 @@ TEST_F(CliRunTest, exitsWithTheServersStatusAfterItsRestarts) {
   EXPECT_EQ(TTempDir::Read(Doom.Path("starts")), "start\n");
 
   const TRun restarted = Run({"run", Cfg, "--restart", "1/10"});
-  EXPECT_EQ(restarted.Status, 3);
+  EXPECT_EQ(restarted.Status, 3) << restarted.Out << restarted.Err;
   EXPECT_EQ(TTempDir::Read(Doom.Path("starts")), "start\nstart\nstart\n");
   EXPECT_NE(restarted.Out.find(Const::MsgGiveUp), std::string::npos);
 }

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     if (words[i] == "--ignore-quit") ignoreQuit = true;
   }
   {
-    std::ofstream starts("starts", std::ios::app);
+    std::ofstream starts("starts", std::ios::app | std::ios::binary);
     starts << "start\n";
   }
   static char block[4096];
