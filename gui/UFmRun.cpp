@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "core/run/ULastStart.h"
 #include "core/run/UServerStart.h"
 #include "core/settings/UIni.h"
 #include "core/settings/UState.h"
@@ -116,10 +117,6 @@ void AddEntry(QListWidget& list, const std::string& entry, Qt::CheckState check)
                  Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
   item->setCheckState(check);
 }
-
-// The ticks of the last start, kept in the editor's state file beside the settings.
-constexpr std::string_view TickedPwadsKey = "run.pwads.ticked";
-constexpr std::string_view TickedArgsKey = "run.args.ticked";
 
 std::string StateFile() { return StateFilePath(GlobalIni.IniFile()); }
 
@@ -359,9 +356,9 @@ void TFmRun::ResetIfMarked() {
   MeAddArgs->clear();
   SetOuterSize(600, 400);
   PendingOuterSize = QSize(600, 400);
-  const TState state = LoadState(StateFile());
-  FillFrom(*CLPWads, GlobalIni.AddPwads, state.GetList(TickedPwadsKey));
-  FillFrom(*CLArgs, GlobalIni.AddArgs, state.GetList(TickedArgsKey));
+  const TRunChoices last = LoadLastStart(StateFile());
+  FillFrom(*CLPWads, GlobalIni.AddPwads, last.CheckedPwads);
+  FillFrom(*CLArgs, GlobalIni.AddArgs, last.CheckedArgs);
   ShowCommand();
 }
 
@@ -403,12 +400,8 @@ void TFmRun::RunServer() {
   if (!message.empty()) User().ShowMessage(message);
 }
 
-// Read again before the change, so that what the rest of the program keeps there stays.
 void TFmRun::RememberTicks() {
-  const std::string file = StateFile();
-  TState state = LoadState(file);
-  const bool kept = state.SetList(TickedPwadsKey, CheckedEntries(*CLPWads)) &&
-                    state.SetList(TickedArgsKey, CheckedEntries(*CLArgs)) && SaveState(file, state);
+  const bool kept = SaveLastStart(StateFile(), Choices());
   Ignore(kept);  // the ticks are a convenience: a start goes on without them
 }
 

@@ -1,4 +1,5 @@
-// The choices of the last start, kept in the editor's state: what vostrel-cli run starts again.
+// The entries ticked at the last start, kept in the editor's state: the Run dialog ticks them
+// again, and vostrel-cli run starts with them.
 #pragma once
 
 #include <string>
@@ -6,8 +7,9 @@
 
 #include "core/run/URunParams.h"
 
-// The ticked PWADs and arguments and the Additional Arguments' lines of the start, stored in
-// the state file beside the settings; false when that file could not be written.
+// The ticked PWADs and arguments of choices, stored in the state file beside the settings (what
+// else the file keeps stays); false when that file could not be written.
 bool SaveLastStart(std::string_view stateFile, const TRunChoices& choices);
-// The choices stored there, the configuration left empty; nothing ticked when none are.
+// The choices of the entries stored there, nothing typed and the configuration left empty;
+// nothing ticked when none are stored.
 TRunChoices LoadLastStart(std::string_view stateFile);

@@ -78,6 +78,7 @@ class CliRunTest : public ::testing::Test {
 TEST_F(CliRunTest, runsTheLastStartPassesTheConsoleBothWaysAndLogsIt) {
   TRunChoices last;
   last.CheckedArgs = {"-port 10700"};
+  last.AddArgLines = {"+typed"};  // what was typed is not kept
   ASSERT_TRUE(SaveLastStart(Bin.Path("state.ini"), last));
   FakeOptions("--lines 2 --rate 20");
   const TRun run = Run({"run", Cfg}, "maplist\nquit\n");
