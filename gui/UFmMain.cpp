@@ -31,6 +31,7 @@
 #include "gui/UMainMenu.h"
 #include "gui/UPanes.h"
 #include "gui/URoutePane.h"
+#include "gui/URouteView.h"
 
 TFmMain* FmMain = nullptr;
 
@@ -118,10 +119,10 @@ void TFmMain::CreatePanes() {
   auto* top = new TFillPanel(PnLeft);
   PnTop = top;
   PnTop->setObjectName("PnTop");
-  MeRoute = Pane(PnTop, "MeRoute", Const::TipRouting, 8);
-  MeRoute->setReadOnly(true);
-  // A caret that the arrow keys move, so that Enter can open the line it is on.
-  MeRoute->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  MeRoute = new TRouteView(PnTop);
+  MeRoute->setObjectName("MeRoute");
+  MeRoute->setToolTip(Qs(Const::TipRouting));
+  MeRoute->setFont(PaneFont(8));
   top->Child = MeRoute;
 
   auto* bottom = new TFillPanel(PnLeft);
@@ -137,7 +138,7 @@ void TFmMain::CreatePanes() {
   stack->Bottom = PnBottom;
 
   setTabOrder(MeRoute, MeEdit);
-  for (QPlainTextEdit* pane : {MeRoute, MeEdit}) {
+  for (QAbstractScrollArea* pane : std::initializer_list<QAbstractScrollArea*>{MeRoute, MeEdit}) {
     pane->installEventFilter(this);
     pane->viewport()->installEventFilter(this);  // where files are dropped
   }
@@ -274,7 +275,7 @@ int TFmMain::RouteLineStep() const {
 }
 
 int TFmMain::RouteChrome() const {
-  const int margins = 2 * static_cast<int>(std::ceil(MeRoute->document()->documentMargin()));
+  const int margins = 2 * TRouteView::TextMargin;
   const int chrome =
       2 * MeRoute->frameWidth() + margins + MeRoute->horizontalScrollBar()->sizeHint().height();
   return std::max(RouteFrame, chrome);

@@ -16,6 +16,7 @@ class QWidget;
 class TDocument;
 class TPaneHighlighter;
 class TRoutePane;
+class TRouteView;
 
 class TFmMain : public QMainWindow {
   Q_OBJECT
@@ -107,7 +108,7 @@ class TFmMain : public QMainWindow {
   QWidget* PnTop = nullptr;
   QWidget* Splitter = nullptr;
   QWidget* PnBottom = nullptr;
-  QPlainTextEdit* MeRoute = nullptr;
+  TRouteView* MeRoute = nullptr;
   QPlainTextEdit* MeEdit = nullptr;
   TPaneHighlighter* EditColours = nullptr;
   TDocument* Document = nullptr;

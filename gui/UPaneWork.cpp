@@ -2,19 +2,28 @@
 // window's event queue.
 #include "gui/UPaneWork.h"
 
+#include <algorithm>
 #include <exception>
 
-#include "core/text/UCustomString.h"
+#include "core/text/UConst.h"
+#include "core/text/ULineEnds.h"
 
 TPaneContent PaneContentOf(std::string bytes, TRouteOrigins origins) {
   // A routing is made in room reserved for the largest one, and a filter leaves its lines in
   // the room of those it read: the text kept beside the pane holds no more than it needs.
   if (bytes.capacity() - bytes.size() > bytes.size() / 4 + 4096) bytes.shrink_to_fit();
   TPaneContent content;
-  TPaneText shown = DocumentToPane(bytes);  // the encoding found in the pass that converts
-  content.Encoding = shown.Encoding;
-  content.Shown = std::move(shown.Text);
-  content.Lines = LineCount(bytes);
+  content.Encoding = EncodingOf(bytes);
+  content.Starts = LineStartsOf(bytes);
+  content.Starts.shrink_to_fit();
+  content.Lines = static_cast<int>(content.Starts.size());
+  // The limit's line ends a routing (and stays at the end through the filters).
+  const std::string_view tail =
+      std::string_view(bytes).substr(bytes.size() - std::min<size_t>(bytes.size(), 256));
+  const size_t mark = tail.rfind(Const::RouteTooLarge);
+  content.Cut =
+      mark != std::string_view::npos &&
+      tail.find_first_not_of(" \r\n", mark + Const::RouteTooLarge.size()) == std::string_view::npos;
   content.Bytes = std::move(bytes);
   content.Origins = std::move(origins);
   return content;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/route/URouteCfg.h"
 #include "gui/UQtText.h"
@@ -21,15 +22,16 @@
 enum class TPaneHeaders { Open, None };
 
 // Everything the routing pane shows of a text and keeps beside it, made away from the window's
-// thread: the conversion to the pane's characters is a pass over every byte. The pane keeps
-// all of it but Shown, which it hands to the pane's document and lets go.
+// thread: finding the encoding and where the lines start is a pass over every byte. The pane
+// paints from the bytes and the line starts; nothing is converted for it beforehand.
 struct TPaneContent {
   std::string Bytes;  // as the core sees it (CR LF)
   TTextEncoding Encoding = TTextEncoding::Utf8;
-  QString Shown;
+  std::vector<uint32_t> Starts{0};  // where each line begins (LineStartsOf)
   int Lines = 1;
   TRouteOrigins Origins;  // where each line came from
   TPaneHeaders Headers = TPaneHeaders::None;
+  bool Cut = false;  // the routing stopped at a size limit: its last line says so
 };
 TPaneContent PaneContentOf(std::string bytes, TRouteOrigins origins);
 

@@ -3,14 +3,10 @@
 #include "gui/URoutePane.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 
@@ -26,7 +22,7 @@
 #include "core/text/UUser.h"
 #include "gui/UColours.h"
 #include "gui/UDocument.h"
-#include "gui/UHighlight.h"
+#include "gui/URouteView.h"
 
 namespace {
 
@@ -35,27 +31,18 @@ constexpr int BusyDelayMs = 500;
 
 }  // namespace
 
-TRoutePane::TRoutePane(QMainWindow& window, QWidget& panes, QPlainTextEdit& meRoute,
+TRoutePane::TRoutePane(QMainWindow& window, QWidget& panes, TRouteView& meRoute,
                        TDocument& document)
-    : QObject(&window),
-      Panes(panes),
-      MeRoute(meRoute),
-      RouteViewport(meRoute.viewport()),
-      Document(document) {
-  RouteColours = new TPaneHighlighter(MeRoute, TPaneHighlighter::TKind::Routing);
-  // The pane is read-only; a text put there other than by ShowInRoutePane is kept as well.
-  connect(&MeRoute, &QPlainTextEdit::textChanged, this, [this] {
-    if (FillingRoute || RouteColours->IsColouring()) return;
-    TPaneContent kept;
-    kept.Encoding = Content->Encoding;
-    kept.Origins = Content->Origins;
-    kept.Headers = Content->Headers;
-    kept.Bytes = PaneBytes(MeRoute, kept.Encoding);
-    kept.Lines = LineCount(kept.Bytes);
-    Content = std::make_shared<const TPaneContent>(std::move(kept));
+    : QObject(&window), Panes(panes), MeRoute(meRoute), Document(document) {
+  // Enter or a double-click on a line opens where it came from, once the event is done, so
+  // that the prompt does not open inside it.
+  connect(&MeRoute, &TRouteView::LineActivated, this, [this](int line) {
+    QMetaObject::invokeMethod(
+        this, [this, line] { GoToSource(line); }, Qt::QueuedConnection);
   });
-  MeRoute.installEventFilter(this);
-  RouteViewport->installEventFilter(this);
+  // A view emptied from outside (a test, a tool) holds no routing any more.
+  connect(&MeRoute, &TRouteView::Cleared, this,
+          [this] { Content = std::make_shared<const TPaneContent>(); });
   SetRouteGrey(true);
 
   Work = new TPaneWork(this);
@@ -77,29 +64,24 @@ TRoutePane::TRoutePane(QMainWindow& window, QWidget& panes, QPlainTextEdit& meRo
   connect(CancelKey, &QShortcut::activated, this, &TRoutePane::CancelPaneWork);
 }
 
-// The dimmed colour is measured against the pane's base colour in the current scheme.
 void TRoutePane::SetRouteGrey(bool grey) {
   Grey = grey;
-  QPalette palette = QApplication::palette(&MeRoute);
-  palette.setColor(QPalette::Text,
-                   grey ? DimmedText(palette) : palette.color(QPalette::Active, QPalette::Text));
-  MeRoute.setPalette(palette);
-  RouteColours->SetColoured(!grey);  // an out-of-date routing shows in grey alone
+  MeRoute.SetGrey(grey);  // an out-of-date routing shows in grey alone
 }
 
 void TRoutePane::ClearAll() {
   CancelPaneWork();
-  Content = std::make_shared<const TPaneContent>();
-  MeRoute.clear();
+  ShowInRoutePane(TPaneContent{});
 }
 
-// The text before is let go first: the pane and the new text need the room.
+// The text before is let go first: the view and the new text need the room.
 void TRoutePane::ShowInRoutePane(TPaneContent content) {
-  const QString shown = std::move(content.Shown);
+  MeRoute.Clear();
+  Content.reset();
   Content = std::make_shared<const TPaneContent>(std::move(content));
-  FillingRoute = true;
-  MeRoute.setPlainText(shown);
-  FillingRoute = false;
+  MeRoute.SetText(std::shared_ptr<const std::string>(Content, &Content->Bytes),
+                  std::shared_ptr<const std::vector<uint32_t>>(Content, &Content->Starts),
+                  Content->Encoding);
 }
 
 bool TRoutePane::IsFilter(TPaneCommand command) {
@@ -246,9 +228,7 @@ std::optional<TRoutePane::TSourcePlace> TRoutePane::SourceOf(int paneLine) const
     return place;
   }
   if (Content->Headers != TPaneHeaders::Open) return place;
-  const std::string line =
-      FromPane(MeRoute.document()->findBlockByNumber(paneLine).text(), Content->Encoding);
-  if (const std::optional<std::string_view> named = HeaderName(line);
+  if (const std::optional<std::string_view> named = HeaderName(MeRoute.LineBytes(paneLine));
       named && MayReadFile(*named, MaxDocumentSize))
     place = {std::string(*named), 1};
   return place;
@@ -267,28 +247,4 @@ void TRoutePane::GoToSource(int paneLine) {
     if (!Document.OpenPath(place->File)) return;
   }
   Document.ShowEditorLine(place->Line);
-}
-
-// Enter or a double-click on a line of the pane opens where it came from, once the event is
-// done, so that the prompt does not open inside it.
-bool TRoutePane::eventFilter(QObject* watched, QEvent* event) {
-  // Only the event's type and the watched object's address are looked at first: the pane may
-  // be in the middle of its destruction.
-  int sourceLine = -1;
-  if (event->type() == QEvent::KeyPress && watched == &MeRoute) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-      sourceLine = MeRoute.textCursor().blockNumber();
-  } else if (event->type() == QEvent::MouseButtonDblClick && watched == RouteViewport) {
-    const auto* click = static_cast<QMouseEvent*>(event);
-    const QPoint at = click->position().toPoint();
-    const QTextCursor line = MeRoute.cursorForPosition(at);
-    // Below the last line is no line.
-    if (click->button() == Qt::LeftButton && at.y() <= MeRoute.cursorRect(line).bottom())
-      sourceLine = line.blockNumber();
-  }
-  if (sourceLine < 0) return QObject::eventFilter(watched, event);
-  QMetaObject::invokeMethod(
-      this, [this, sourceLine] { GoToSource(sourceLine); }, Qt::QueuedConnection);
-  return true;
 }

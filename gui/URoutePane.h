@@ -16,12 +16,11 @@
 
 class QLabel;
 class QMainWindow;
-class QPlainTextEdit;
+class TRouteView;
 class QShortcut;
 class QTimer;
 class QWidget;
 class TDocument;
-class TPaneHighlighter;
 
 class TRoutePane : public QObject {
   Q_OBJECT
@@ -32,7 +31,7 @@ class TRoutePane : public QObject {
   enum class TPaneCommand { Route, DeleteComments, DeleteDoubles, Effective, CheckSyntax };
 
   // The pane MeRoute of the window, over the panes' area panes, for the document's text.
-  TRoutePane(QMainWindow& window, QWidget& panes, QPlainTextEdit& meRoute, TDocument& document);
+  TRoutePane(QMainWindow& window, QWidget& panes, TRouteView& meRoute, TDocument& document);
 
   // The pane's text as the core sees it (bytes, CR LF) and its number of lines.
   const std::string& RoutingText() const { return Content->Bytes; }
@@ -56,9 +55,6 @@ class TRoutePane : public QObject {
   // A command's result is in the pane.
   void Filled();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   // The two that work on the routing pane's text rather than the editor's.
   static bool IsFilter(TPaneCommand command);
@@ -81,15 +77,11 @@ class TRoutePane : public QObject {
   void GoToSource(int paneLine);
 
   QWidget& Panes;
-  QPlainTextEdit& MeRoute;
-  QWidget* RouteViewport;  // where the pane's lines are double-clicked
+  TRouteView& MeRoute;
   TDocument& Document;
-  TPaneHighlighter* RouteColours = nullptr;
-  // What the pane shows (but its characters), kept with the pane's text: the filters work on
-  // it without reading the pane back. A filter's job shares it, so that a routing of many
-  // megabytes is not copied for it.
+  // What the pane shows: the view paints from it, and the filters work on it. A filter's job
+  // shares it, so that a routing of many megabytes is not copied for it.
   std::shared_ptr<const TPaneContent> Content = std::make_shared<const TPaneContent>();
-  bool FillingRoute = false;
   bool Grey = true;
   // The work: the one running, those waiting, the busy sign and its key.
   TPaneWork* Work = nullptr;

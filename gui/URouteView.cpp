@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int TabColumns = 8;
-constexpr int Margin = 4;                     // between the frame and the text
+constexpr int Margin = TRouteView::TextMargin;
 constexpr int CharGroup = 256;                // lines a step of the character index covers
 constexpr char16_t ControlPictures = 0x2400;  // U+2400 shows NUL, U+2401 SOH, ...
 
@@ -99,6 +99,7 @@ void TRouteView::SetText(std::shared_ptr<const std::string> bytes,
 void TRouteView::Clear() {
   SetText(std::make_shared<const std::string>(),
           std::make_shared<const std::vector<uint32_t>>(1, 0), TTextEncoding::Utf8);
+  emit Cleared();
 }
 
 std::string_view TRouteView::LineBytes(int line) const {
@@ -124,6 +125,17 @@ void TRouteView::SetGrey(bool grey) {
 
 int TRouteView::LineHeight() const { return std::max(1, fontMetrics().lineSpacing()); }
 
+int TRouteView::VisibleRows() const {
+  return std::max(1, (viewport()->height() - 2 * Margin) / LineHeight());
+}
+
+// The row of the viewport (0 the first line in sight) that a height lies in; the margin above
+// the first row counts as that row.
+int TRouteView::RowAt(int y) const {
+  const int inside = y - Margin;
+  return inside < 0 ? 0 : inside / LineHeight();
+}
+
 int TRouteView::CharWidth() const {
   return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('x')));
 }
@@ -131,7 +143,7 @@ int TRouteView::CharWidth() const {
 int TRouteView::FirstVisibleLine() const { return verticalScrollBar()->value(); }
 
 void TRouteView::UpdateScrollBars() {
-  const int rows = std::max(1, viewport()->height() / LineHeight());
+  const int rows = VisibleRows();
   QScrollBar* vertical = verticalScrollBar();
   vertical->setRange(0, std::max(0, LineCount() - rows));
   vertical->setPageStep(rows);
@@ -186,12 +198,12 @@ int TRouteView::ColumnAt(const QString& line, int x) const {
 QRect TRouteView::CharacterRect(TPos pos) const {
   const QString line = LineText(pos.Line);
   const int x = Margin - horizontalScrollBar()->value() + ShownColumn(line, pos.Col) * CharWidth();
-  const int y = (pos.Line - FirstVisibleLine()) * LineHeight();
+  const int y = Margin + (pos.Line - FirstVisibleLine()) * LineHeight();
   return QRect(x, y, CharWidth(), LineHeight());
 }
 
 TRouteView::TPos TRouteView::PosAt(QPoint point) const {
-  const int row = point.y() < 0 ? -1 - (-point.y() - 1) / LineHeight() : point.y() / LineHeight();
+  const int row = point.y() < 0 ? -1 - (-point.y() - 1) / LineHeight() : RowAt(point.y());
   const int line = std::clamp(FirstVisibleLine() + row, 0, LineCount() - 1);
   const int x = point.x() + horizontalScrollBar()->value() - Margin;
   return {line, ColumnAt(LineText(line), x)};
@@ -199,7 +211,7 @@ TRouteView::TPos TRouteView::PosAt(QPoint point) const {
 
 void TRouteView::EnsureVisible(TPos pos) {
   QScrollBar* vertical = verticalScrollBar();
-  const int rows = std::max(1, viewport()->height() / LineHeight());
+  const int rows = VisibleRows();
   if (pos.Line < vertical->value())
     vertical->setValue(pos.Line);
   else if (pos.Line >= vertical->value() + rows)
@@ -229,12 +241,18 @@ void TRouteView::changeEvent(QEvent* event) {
 
 // ---- Painting ----
 
+QColor TRouteView::InkOf(int line) const {
+  const QPalette& colours = palette();
+  if (Grey) return DimmedText(colours);
+  const std::string_view bytes = LineBytes(line);
+  if (IsRoutingErrorLine(bytes)) return ErrorColour(colours);
+  if (IsCommentLine(bytes)) return DimmedColour(colours);
+  return colours.color(QPalette::Text);
+}
+
 void TRouteView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   const QPalette& colours = palette();
-  const QColor ink = Grey ? DimmedText(colours) : colours.color(QPalette::Text);
-  const QColor comment = DimmedColour(colours);
-  const QColor error = ErrorColour(colours);
   const bool focused = hasFocus();
   const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
   const QColor selectionBack = colours.color(group, QPalette::Highlight);
@@ -255,18 +273,11 @@ void TRouteView::paintEvent(QPaintEvent*) {
   int widest = 0;
   for (int row = 0; row <= rows && first + row < LineCount(); ++row) {
     const int line = first + row;
-    const int y = row * lineHeight;
+    const int y = Margin + row * lineHeight;
     const QString text = LineText(line);
     const QString shown = Expanded(text);
     widest = std::max(widest, static_cast<int>(shown.size()));
-    QColor lineInk = ink;
-    if (!Grey) {
-      const std::string_view bytes = LineBytes(line);
-      if (IsRoutingErrorLine(bytes))
-        lineInk = error;
-      else if (IsCommentLine(bytes))
-        lineInk = comment;
-    }
+    const QColor lineInk = InkOf(line);
     const QString slice = shown.mid(firstColumn, columns);
     const int sliceX = x0 + firstColumn * cw;
     painter.setPen(lineInk);
@@ -445,7 +456,7 @@ void TRouteView::keyPressEvent(QKeyEvent* event) {
   }
   const bool extend = event->modifiers() & Qt::ShiftModifier;
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
-  const int rows = std::max(1, viewport()->height() / LineHeight());
+  const int rows = VisibleRows();
   TPos pos = CaretPos;
   switch (event->key()) {
     case Qt::Key_Return:
@@ -515,7 +526,7 @@ void TRouteView::mouseReleaseEvent(QMouseEvent* event) {
 void TRouteView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint at = event->position().toPoint();
-  const int line = FirstVisibleLine() + at.y() / LineHeight();
+  const int line = FirstVisibleLine() + RowAt(at.y());
   if (at.y() >= 0 && line < LineCount()) emit LineActivated(line);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,8 @@ class TRouteView : public QAbstractScrollArea {
   };
 
   explicit TRouteView(QWidget* parent = nullptr);
+  // Between the frame and the text, at either side and above and below.
+  static constexpr int TextMargin = 4;
 
   // What the view shows from now on: the bytes, where each of their lines begins (as
   // LineStartsOf gives it) and how they become characters. Caret and selection go to the top.
@@ -36,6 +39,9 @@ class TRouteView : public QAbstractScrollArea {
   // A line as it reads, tabs as they are.
   QString LineText(int line) const;
 
+  // The colour a line is painted in: dimmed for a comment, red for an error line, the text's
+  // colour otherwise; all of it dimmed while the text is out of date.
+  QColor InkOf(int line) const;
   // Out of date: the whole text in the dimmed colour, without the colours of its lines.
   void SetGrey(bool grey);
   bool IsGrey() const { return Grey; }
@@ -79,6 +85,8 @@ class TRouteView : public QAbstractScrollArea {
  signals:
   // A double-click on a line or Enter on the caret's line: open where it came from.
   void LineActivated(int line);
+  // Clear was called: the view shows an empty text.
+  void Cleared();
   void CaretMoved();
   void SelectionChanged();
 
@@ -103,6 +111,8 @@ class TRouteView : public QAbstractScrollArea {
   int ShownColumn(const QString& line, int col) const;
   int ColumnAt(const QString& line, int x) const;
   int CharWidth() const;
+  int VisibleRows() const;
+  int RowAt(int y) const;
   void UpdateScrollBars();
   void WidenFor(int columns);
   // Characters before each group of lines, made when first asked for.

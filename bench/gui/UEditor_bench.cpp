@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   TProgramWindows windows(startFile);
   TFmMain& fmMain = windows.Main;
   auto* editor = fmMain.findChild<QPlainTextEdit*>("MeEdit");
-  auto* routing = fmMain.findChild<QPlainTextEdit*>("MeRoute");
+  auto* routing = fmMain.findChild<QAbstractScrollArea*>("MeRoute");
   TPaintWatch editorPaint(editor->viewport());
   TPaintWatch routingPaint(routing->viewport());
   fmMain.show();

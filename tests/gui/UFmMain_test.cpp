@@ -85,14 +85,13 @@ class FmMainTest : public EditorFixture {
   // A double-click on a line (0-based) of the routing pane, or Enter with the caret on it; what
   // it opens comes once the event is done.
   void DoubleClickRouting(int line) {
-    Routing()->setTextCursor(QTextCursor(Routing()->document()->findBlockByNumber(line)));
-    Routing()->ensureCursorVisible();
-    const QPoint at = Routing()->cursorRect().center() + QPoint(2, 0);
+    Routing()->SetCaret({line, 0});
+    const QPoint at = Routing()->CharacterRect(Routing()->Caret()).center() + QPoint(2, 0);
     QTest::mouseDClick(Routing()->viewport(), Qt::LeftButton, {}, at);
     QCoreApplication::processEvents();
   }
   void EnterOnRouting(int line) {
-    Routing()->setTextCursor(QTextCursor(Routing()->document()->findBlockByNumber(line)));
+    Routing()->SetCaret({line, 0});
     QTest::keyClick(Routing(), Qt::Key_Return);
     QCoreApplication::processEvents();
   }
@@ -114,7 +113,6 @@ TEST_F(FmMainTest, Start_withoutArgument_isEmptyUntitledAndSized) {
   EXPECT_EQ(Widget("PnTop")->height(), 1);
   EXPECT_TRUE(Main->RouteGrey());
   EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == Editor(); }));
-  EXPECT_TRUE(Routing()->isReadOnly());
   EXPECT_EQ(Routing()->toolTip(), "Routing");
   EXPECT_EQ(Editor()->toolTip(), "Server configuration");
   Routing()->setFocus();
@@ -307,10 +305,9 @@ TEST_F(FmMainTest, FitRoutePane_growsToShowItsLinesWithinTheWindow) {
   // The last line of the routing is inside the pane's view, whole, and nothing is scrolled.
   auto allShown = [&](int n) {
     QApplication::processEvents();
-    QPlainTextEdit& pane = *Routing();
-    const QTextBlock last = pane.document()->findBlockByNumber(n - 1);
-    return pane.verticalScrollBar()->value() == 0 && last.isValid() &&
-           pane.cursorRect(QTextCursor(last)).bottom() < pane.viewport()->height();
+    TRouteView& pane = *Routing();
+    return pane.verticalScrollBar()->value() == 0 && pane.LineCount() == n &&
+           pane.CharacterRect({n - 1, 0}).bottom() < pane.viewport()->height();
   };
   for (int n : {3, 8, 20}) {
     DragRouteTo(0);
@@ -324,7 +321,7 @@ TEST_F(FmMainTest, FitRoutePane_growsToShowItsLinesWithinTheWindow) {
   EXPECT_EQ(Main->RouteHeight(), 372);  // the window's height less 128
 
   DragRouteTo(0);
-  Routing()->clear();
+  Routing()->Clear();
   Trigger("MMDelComments");  // an empty routing counts as one line
   EXPECT_EQ(Main->RouteHeight(), step + chrome);
 
@@ -394,7 +391,7 @@ TEST_F(FmMainTest, RoutingColour_greyIsReadableInEitherScheme) {
     SCOPED_TRACE(scheme);
     const QPalette pane = Routing()->palette();
     const QColor base = pane.color(QPalette::Base);
-    const double grey = ContrastRatio(pane.color(QPalette::Text), base);
+    const double grey = ContrastRatio(Routing()->InkOf(0), base);
 
     const double text = ContrastRatio(QApplication::palette().color(QPalette::Text), base);
     EXPECT_GE(grey, 4.5);
@@ -411,7 +408,7 @@ TEST_F(FmMainTest, RoutingColour_greyIsReadableInEitherScheme) {
   Start();
   check("dark");
   Trigger("MMRoute");
-  EXPECT_EQ(Routing()->palette().color(QPalette::Text), DarkPalette().color(QPalette::Text));
+  EXPECT_EQ(Routing()->InkOf(0), DarkPalette().color(QPalette::Text));
 }
 
 TEST_F(FmMainTest, RouteMenu_routesAndFiltersThePane) {
@@ -435,7 +432,7 @@ TEST_F(FmMainTest, RouteMenu_routesAndFiltersThePane) {
   const std::string effective = "[" + server + "]\r\n" + header +
                                 "\r\n  maxplayers 16\r\n  map map01\r\nsv_hostname \"My Server\"";
   EXPECT_EQ(Main->RoutingText(), effective);
-  Routing()->clear();
+  Routing()->Clear();
   Trigger("MMDelBoth");
   EXPECT_EQ(Main->RoutingText(), effective);
   EXPECT_FALSE(Main->IsModified());
@@ -1173,7 +1170,7 @@ TEST_F(FmMainTest, Colours_dimCommentsAndShowErrorsInRedForTheLinesInView) {
   const std::string cfg = Doom.Write("s.cfg", text);
   Start(cfg);
   QPlainTextEdit& editor = *Editor();
-  QPlainTextEdit& routing = *Routing();
+  TRouteView& routing = *Routing();
   const QColor dimmed = DimmedColour(editor.palette());
   const QColor red = ErrorColour(routing.palette());
   ASSERT_TRUE(WaitFor([&] { return LineColour(editor, 0).isValid(); }));
@@ -1186,18 +1183,19 @@ TEST_F(FmMainTest, Colours_dimCommentsAndShowErrorsInRedForTheLinesInView) {
   EXPECT_TRUE(WaitFor([&] { return LineColour(editor, 2003) == dimmed; }));
 
   Trigger("MMRoute");  // its header, 3 lines, the missing file's header and error line
-  EXPECT_TRUE(WaitFor([&] { return LineColour(routing, 5) == red; }));
-  EXPECT_EQ(LineColour(routing, 1), dimmed);
-  EXPECT_EQ(LineColour(routing, 3), dimmed);
-  for (int plain : {0, 2, 4}) EXPECT_FALSE(LineColour(routing, plain).isValid()) << plain;
+  const QColor ink = routing.palette().color(QPalette::Text);
+  EXPECT_EQ(routing.InkOf(5), red);
+  EXPECT_EQ(routing.InkOf(1), dimmed);
+  EXPECT_EQ(routing.InkOf(3), dimmed);
+  for (int plain : {0, 2, 4}) EXPECT_EQ(routing.InkOf(plain), ink) << plain;
   EXPECT_FALSE(Main->IsModified());
 
   Type("x");  // out of date: the routing shows in grey alone
-  EXPECT_TRUE(WaitFor([&] { return !LineColour(routing, 5).isValid(); }));
-  EXPECT_FALSE(LineColour(routing, 1).isValid());
+  const QColor grey = DimmedText(routing.palette());
+  for (int line : {1, 2, 5}) EXPECT_EQ(routing.InkOf(line), grey) << line;
   EXPECT_TRUE(Main->RouteGrey());
   Trigger("MMRoute");
-  EXPECT_TRUE(WaitFor([&] { return LineColour(routing, 5) == red; }));
+  EXPECT_EQ(routing.InkOf(5), red);
 
   // Typing a comment into a line colours it; the colours are no change of the text.
   editor.moveCursor(QTextCursor::Start);

@@ -109,9 +109,8 @@ TEST(URouteView, KeysAndMouse_moveTheCaretSelectAndOpenTheLine) {
   QTest::keyClick(&f.View, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(f.View.SelectionEnd(), (TPos{2, 5}));
 
-  const int lineHeight = f.View.LineHeight();
-  QTest::mouseDClick(f.View.viewport(), Qt::LeftButton, {}, QPoint(20, lineHeight + 2));
-  QTest::mouseDClick(f.View.viewport(), Qt::LeftButton, {}, QPoint(20, 10 * lineHeight));
+  QTest::mouseDClick(f.View.viewport(), Qt::LeftButton, {}, f.View.CharacterRect({1, 3}).center());
+  QTest::mouseDClick(f.View.viewport(), Qt::LeftButton, {}, QPoint(20, 10 * f.View.LineHeight()));
   ASSERT_EQ(opened.count(), 2);  // the click below the last line opens nothing
   EXPECT_EQ(opened[0][0].toInt(), 2);
   EXPECT_EQ(opened[1][0].toInt(), 1);

@@ -20,6 +20,7 @@
 #include "gui/UFmProp.h"
 #include "gui/UFmRun.h"
 #include "gui/UQtUser.h"
+#include "gui/URouteView.h"
 #include "gui/support/FakeGuiUser.h"
 #include "support/TempDir.h"
 
@@ -87,7 +88,7 @@ class EditorFixture : public ::testing::Test {
 
   // The main window's widgets and menu items, found as the user sees them.
   QPlainTextEdit* Editor() const { return Main->findChild<QPlainTextEdit*>("MeEdit"); }
-  QPlainTextEdit* Routing() const { return Main->findChild<QPlainTextEdit*>("MeRoute"); }
+  TRouteView* Routing() const { return Main->findChild<TRouteView*>("MeRoute"); }
   QWidget* Widget(const char* name) const { return Main->findChild<QWidget*>(name); }
   QAction* Action(const char* name) const { return Main->findChild<QAction*>(name); }
   // Triggers a menu item as the user does, and lets a Route command's work end, as the user
