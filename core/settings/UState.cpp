@@ -102,7 +102,8 @@ void TState::Remove(std::string_view key) {
 
 void TState::Merge(const TState& changes) {
   std::vector<std::string> done;
-  for (const auto& [key, value] : changes.Entries) {
+  for (const auto& entry : changes.Entries) {
+    const std::string& key = entry.first;
     if (std::any_of(done.begin(), done.end(), [&](const auto& k) { return SameKey(k, key); }))
       continue;
     SetList(key, changes.GetList(key));
