@@ -1,4 +1,4 @@
-// The subcommands of vostrel-cli on top of the core: route, effective, values, dmflags,
+// The subcommands of vostrel-cli on top of the core: route, effective, values, check, dmflags,
 // dmflags2, dmflags3 (run and unit in UCliRun).
 #include "cli/UCli.h"
 
@@ -10,9 +10,13 @@
 #include "cli/UCliRun.h"
 #include "core/dmflags/UDmFlagsEdit.h"
 #include "core/effective/UEffective.h"
+#include "core/route/UCheck.h"
 #include "core/route/URouteCfg.h"
 #include "core/route/UValues.h"
+#include "core/run/ULastStart.h"
+#include "core/run/ULaunch.h"
 #include "core/settings/UIni.h"
+#include "core/settings/UState.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
 #include "core/text/UServerFacts.h"
@@ -41,19 +45,26 @@ bool UsableDoomDir(std::string_view dir) {
 }
 
 // A call on a configuration: FILE [--doomdir DIR] [--origin], options before or after FILE;
-// its bytes with uniform line ends and the DOOM directory they are routed against.
+// its bytes (with uniform line ends unless they are the server's) and the DOOM directory they
+// are routed against; for a launch, the server's arguments after "--".
 struct TFileCall {
   std::string File;
   std::string Bytes;
   std::string DoomDir;
   bool WithOrigins = false;
+  std::optional<std::vector<std::string>> ServerArgs;
 };
 
+// What a call takes: --origin where the command prints lines; "--" followed by the server's
+// arguments, and the file's bytes as they are, where it runs a launch.
+enum class TCallKind { Lines, Launch };
+
 // The call, or nothing after a usage error (status 2, the usage shown) or an unreadable file
-// (status 2, the message shown). --origin is taken only where the command prints lines.
-// file gets the configuration's name as soon as it is known, for the message when memory runs out.
-std::optional<TFileCall> ReadFileCall(const std::vector<std::string>& args, bool takesOrigin,
+// (status 2, the message shown). named gets the configuration's name as soon as it is known,
+// for the message when memory runs out.
+std::optional<TFileCall> ReadFileCall(const std::vector<std::string>& args, TCallKind kind,
                                       std::ostream& err, int& status, std::string& named) {
+  const bool takesOrigin = kind == TCallKind::Lines;
   status = ExitUsage;
   const auto usage = [&]() -> std::optional<TFileCall> {
     UsageError(err);
@@ -63,8 +74,13 @@ std::optional<TFileCall> ReadFileCall(const std::vector<std::string>& args, bool
   std::optional<std::string> doomDir;
   bool withOrigins = false;
   bool optionsEnded = false;
+  std::optional<std::vector<std::string>> serverArgs;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (!optionsEnded && arg == "--" && kind == TCallKind::Launch) {
+      serverArgs.emplace(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    }
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && arg == "--doomdir") {
@@ -93,7 +109,27 @@ std::optional<TFileCall> ReadFileCall(const std::vector<std::string>& args, bool
     return std::nullopt;
   }
   status = ExitOk;
-  return TFileCall{*file, UniformLineEnds(bytes.Bytes), CliDoomDir(doomDir, *file), withOrigins};
+  return TFileCall{*file, kind == TCallKind::Launch ? bytes.Bytes : UniformLineEnds(bytes.Bytes),
+                   CliDoomDir(doomDir, *file), withOrigins, std::move(serverArgs)};
+}
+
+// The launch of a call: the file named by -cfg, then the arguments after "--", else the
+// entries ticked at the last start (none when nothing is remembered).
+std::vector<std::string> LaunchArgsOf(const TFileCall& call) {
+  TLaunch launch;
+  launch.ConfigFile = call.File;
+  if (call.ServerArgs) {
+    launch.Args = *call.ServerArgs;
+  } else {
+    TRunChoices last = LoadLastStart(StateFilePath(GlobalIni.IniFile()));
+    last.RunFileName = call.File;
+    launch = LaunchOf("", "", last);
+  }
+  return LaunchArguments(launch);
+}
+
+TLaunchCheck CheckCall(const TFileCall& call) {
+  return CheckLaunch(LaunchArgsOf(call), call.DoomDir, call.Bytes);
 }
 
 // Each line of an LF text followed by a newline, written at once; with origins, each line
@@ -136,7 +172,7 @@ bool StreamRouting(std::ostream& out, const TFileCall& call) {
 int RunRouting(const std::vector<std::string>& args, bool effective, std::ostream& out,
                std::ostream& err, std::string& file) {
   int status = ExitOk;
-  const std::optional<TFileCall> call = ReadFileCall(args, true, err, status, file);
+  const std::optional<TFileCall> call = ReadFileCall(args, TCallKind::Lines, err, status, file);
   if (!call) return status;
   if (!effective && !call->WithOrigins)
     return StreamRouting(out, *call) ? ExitRoutingError : ExitOk;
@@ -147,16 +183,30 @@ int RunRouting(const std::vector<std::string>& args, bool effective, std::ostrea
   return routing.ErrorWritten ? ExitRoutingError : ExitOk;
 }
 
-// values FILE [--doomdir DIR]: what the server ends up with; its complaints on the error stream.
+// values FILE [--doomdir DIR] [-- SERVER-ARGS...]: what the server ends up with; its
+// complaints on the error stream.
 int RunValues(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               std::string& file) {
   int status = ExitOk;
-  const std::optional<TFileCall> call = ReadFileCall(args, false, err, status, file);
+  const std::optional<TFileCall> call = ReadFileCall(args, TCallKind::Launch, err, status, file);
   if (!call) return status;
-  const TServerState state = ExecuteConfiguration(call->Bytes, call->File, call->DoomDir);
-  out << ValuesText(state);
-  err << DiagnosticsText(state);
-  return state.Diagnostics.empty() ? ExitOk : ExitRoutingError;
+  const TLaunchCheck check = CheckCall(*call);
+  const std::string complaints = DiagnosticsText(check.State);
+  out << ValuesText(check.State);
+  err << complaints;
+  return complaints.empty() ? ExitOk : ExitRoutingError;
+}
+
+// check FILE [--doomdir DIR] [-- SERVER-ARGS...]: every finding of the launch on standard
+// output; 0 when clean, 1 with warnings or notes, 3 with an error.
+int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             std::string& file) {
+  int status = ExitOk;
+  const std::optional<TFileCall> call = ReadFileCall(args, TCallKind::Launch, err, status, file);
+  if (!call) return status;
+  const TLaunchCheck check = CheckCall(*call);
+  out << FindingsText(check);
+  return CheckStatus(check);
 }
 
 // dmflags / dmflags2 / dmflags3 VALUE: the number OK would write, the checked labels, the
@@ -188,6 +238,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (command == "route" || command == "effective")
     return RunRouting(args, command == "effective", out, err, file);
   if (command == "values") return RunValues(args, out, err, file);
+  if (command == "check") return RunCheck(args, out, err, file);
   if (command == "run") return RunServerCli(args, out, err);
   if (command == "unit") return PrintUnit(args, out, err);
   for (uint8_t word = 1; word <= 3; ++word)

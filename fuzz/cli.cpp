@@ -84,19 +84,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& piece : Pieces(InputOf(data, size), 6))
       args.push_back(Substituted(piece));
   const TCall call = Call(args);
-  FuzzCheck(call.Status >= 0 && call.Status <= 2, "the exit status is 0, 1 or 2");
+  FuzzCheck(call.Status >= 0 && call.Status <= 3, "the exit status is 0 to 3");
+  FuzzCheck(call.Status != 3 || args[0] == "check", "only a check finds an error of a launch");
   if (call.Status == 2) {
     FuzzCheck(call.Out.empty(), "a failed call prints nothing");
     FuzzCheck(call.Err == Const::CliUsage ||
                   (call.Err.starts_with("ERROR: ") && call.Err.ends_with("\n")),
               "a failed call says why, or shows the usage");
   } else {
-    // values tells the server's complaints on standard error, and then only.
+    // values tells the server's complaints on standard error, and then only; a check writes
+    // its findings on standard output, and has some exactly when its status is not 0.
     const bool complaints = call.Status == 1 && args[0] == "values";
+    if (args[0] == "check")
+      FuzzCheck(call.Out.empty() == (call.Status == 0), "a check's status is its findings");
     FuzzCheck(call.Err.empty() != complaints, "errors are written where the status says so");
     FuzzCheck(call.Out.empty() || call.Out.back() == '\n', "output ends with a line end");
   }
-  FuzzCheck(call.Status != 1 || args[0] == "route" || args[0] == "effective" || args[0] == "values",
+  FuzzCheck(call.Status != 1 || args[0] == "route" || args[0] == "effective" ||
+                args[0] == "values" || args[0] == "check",
             "only a routing or the values report an error");
   const TCall again = Call(args);
   FuzzCheck(again.Status == call.Status && again.Out == call.Out && again.Err == call.Err,

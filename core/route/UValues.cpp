@@ -1,11 +1,18 @@
-// Executing a configuration as the server does, to tell what it ends up with: every line's
-// commands in order, exec followed into files, aliases defined and run, flag variables folded
-// into their flags words, and the server's complaints with the line that caused them.
+// Running a launch as the server does, to tell what it ends up with: the "+" arguments, then
+// every line of the configuration in order, exec followed into files, aliases defined and run,
+// flag variables folded into their flags words, the variables the server keeps, clamps or
+// refuses, and the server's complaints with the line that caused them.
 #include "core/route/UValues.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <optional>
+#include <set>
 
 #include "core/route/URouteCfg.h"
+#include "core/run/UWad.h"
 #include "core/text/UCustomString.h"
 #include "core/text/ULineReader.h"
 #include "core/text/UServerFacts.h"
@@ -14,36 +21,243 @@
 
 namespace {
 
+constexpr std::string_view Bom = "\xEF\xBB\xBF";
+constexpr std::string_view LinuxReading = " (as the Linux server reads it)";
+
+// The variables that keep their first value, the default not counting as one.
+constexpr std::array<std::string_view, 10> SetOnceVariables = {
+    "maxclients",        "master_advertise", "web_console", "wad_downloads", "max_transfers",
+    "max_download_kbps", "log_scores",       "log_publish", "ssd_record",    "ssd_publish"};
+
+// A variable the server holds within bounds, as a whole number or a fraction.
+struct TClamp {
+  std::string_view Name;
+  bool Fraction;
+  double Low;
+  double High;
+};
+constexpr double NoBound = 1e300;
+constexpr std::array<TClamp, 9> Clamps = {{
+    {"skill", false, 0, 4},
+    {"timelimit", true, 0, NoBound},
+    {"teamdamage", true, 0, 1},
+    {"sv_gravity", true, 0, 1600},
+    {"sv_aircontrol", true, 0, 1},
+    {"sv_ammomultiplier", false, 0, 500},
+    {"sv_info_caching", false, 1, 15},
+    {"log_publish_maxage", false, 1, 30},
+    {"maxclients", false, 2, 100},
+}};
+
+// Variables that take only values in a range and keep the one before otherwise.
+struct TAccepted {
+  std::string_view Name;
+  int Low;
+  int High;
+};
+constexpr std::array<TAccepted, 2> AcceptedRanges = {
+    {{"maxteams", 2, 4}, {"joinable_teams", 2, 15}}};
+
+constexpr uint32_t InstagibBit = 268435456;  // sv_instagib, in dmflags
+
+bool IsOneOf(std::string_view name, std::span<const std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// A fraction as C's strtod reads it, in the C locale whatever the program's: white space, a
+// sign, digits with a point; 0 when there is none.
+double ServerFraction(std::string_view text) {
+  size_t p = 0;
+  while (p < text.size() && (text[p] == ' ' || (text[p] >= '\t' && text[p] <= '\r'))) ++p;
+  bool negative = false;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data() + p, text.data() + text.size(), value,
+                                         std::chars_format::general);
+  if (ec != std::errc() || end == text.data() + p) value = 0;
+  if (!std::isfinite(value)) value = 0;
+  return negative ? -value : value;
+}
+
+std::string NumberText(double value) {
+  if (value == std::floor(value) && std::fabs(value) < 1e15)
+    return std::to_string(static_cast<long long>(value));
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+// Whether a value begins with a number the server can read (after white space and a sign).
+bool StartsWithNumber(std::string_view text) {
+  size_t p = 0;
+  while (p < text.size() && IsServerSpace(text[p])) ++p;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
+  return p < text.size() && text[p] >= '0' && text[p] <= '9';
+}
+
+// A word of a "+" argument as a configuration line would write it, so that the line reader
+// takes it back as that one word: ";" and "//" do not split a command-line word.
+std::string LineWord(std::string_view word) {
+  if (!word.empty() && word.find_first_of(" \t;\"/\\") == std::string_view::npos)
+    return std::string(word);
+  std::string quoted = "\"";
+  for (const char c : word) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+// The start of a text for a message: at most 40 bytes, in quotes.
+std::string Excerpt(std::string_view text) {
+  const bool cut = text.size() > 40;
+  return "\"" + std::string(text.substr(0, 40)) + (cut ? "...\"" : "\"");
+}
+
 class TExecutor {
  public:
-  TExecutor(std::string_view doomDir, const std::atomic<bool>* cancel)
-      : DoomDir(doomDir), Cancel(cancel) {}
+  explicit TExecutor(const TExecution& execution) : Run(execution) {}
 
+  void RunPlusCommands() {
+    const std::string file(CommandLineName);
+    for (const TPlusCommand& plus : Run.PlusCommands) {
+      if (Stopped()) return;
+      std::string text;
+      for (const std::string& word : plus.Words)
+        text.append(text.empty() ? "" : " ") += LineWord(word);
+      TServerLine line;
+      line.Read(text);
+      const TPlace place{file, plus.Position, 1, true};
+      for (const TServerCommand& command : line.Commands()) RunCommand(line, command, place, 0);
+    }
+  }
+
+  // The lines of a file as the server reads them: only LF ends a line, a CR before it is
+  // dropped, a line runs as pieces of ServerPieceSize bytes, a byte-order mark at a piece's
+  // start is skipped, and a NUL ends the piece.
   void RunText(std::string_view text, const std::string& file, int depth) {
-    TLineReader reader(text, TLineReader::TRules::EditorRules);
-    TServerLine line;
+    if (!text.empty() && text[0] == '\0') {
+      Find(TFindingKind::Warning, {file, 1, depth, false}, "",
+           std::string("the file begins with a NUL byte: the server reads nothing of it") +
+               std::string(LinuxReading));
+      return;
+    }
     int number = 0;
-    for (std::string_view bytes; reader.Next(bytes);) {
-      if (Cancel && Cancel->load(std::memory_order_relaxed)) return;
+    for (size_t pos = 0; pos < text.size();) {
+      if (Stopped()) return;
       ++number;
-      line.Read(bytes);
-      for (const TServerCommand& command : line.Commands())
-        RunCommand(line, command, {file, number, depth}, 0);
+      const size_t lf = text.find('\n', pos);
+      const size_t end = lf == std::string_view::npos ? text.size() : lf;
+      std::string_view line = text.substr(pos, end - pos);
+      pos = lf == std::string_view::npos ? text.size() : lf + 1;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      RunFileLine(line, {file, number, depth, false});
+    }
+  }
+
+  void Finish() {
+    // maxlives survives only in a game of lives.
+    if (const auto lives = State.Variables.find("maxlives"); lives != State.Variables.end()) {
+      const auto gametype = State.Variables.find("gametype");
+      const bool lastManStanding =
+          gametype != State.Variables.end() && ServerSignedNumber(gametype->second) == 4;
+      if (!lastManStanding && lives->second != "1") {
+        const TSetPlace& at = State.SetAt["maxlives"];
+        State.Diagnostics.push_back(
+            {at.File, at.Line, "", TFindingKind::Warning,
+             "maxlives " + lives->second + " holds only with gametype 4: the server ends with 1"});
+        lives->second = "1";
+      }
+    }
+    // While the server advertises itself, it puts the flood limits back at start.
+    const auto advertise = State.Variables.find("master_advertise");
+    const int32_t advertising =
+        advertise == State.Variables.end() ? 1 : ServerSignedNumber(advertise->second);
+    if (advertising == 1 || advertising == -1) {
+      for (const auto& [name, standard] :
+           {std::pair<std::string, std::string>{"spam_limit", "4"}, {"spam_window", "10"}}) {
+        const auto set = State.Variables.find(name);
+        if (set == State.Variables.end() || set->second == standard) continue;
+        const TSetPlace& at = State.SetAt[name];
+        State.Diagnostics.push_back({at.File, at.Line, "", TFindingKind::Warning,
+                                     name + " " + set->second + " is put back to " + standard +
+                                         " at start while master_advertise is " +
+                                         std::to_string(advertising) + " (0 or 2 keeps it)"});
+        set->second = standard;
+      }
     }
   }
 
   TServerState State;
 
  private:
-  // Where a command stands: the file and line that ran it, and how deep its file is.
+  // Where a command stands: the file and line that ran it, how deep its file is, and whether
+  // it is a "+" argument of the command line.
   struct TPlace {
     const std::string& File;
     int Line;
     int Depth;
+    bool CommandLine;
   };
 
-  void Complain(const TPlace& place, std::string message) {
-    State.Diagnostics.push_back({place.File, place.Line, std::move(message)});
+  bool Stopped() const {
+    return State.Crashes || (Run.Cancel && Run.Cancel->load(std::memory_order_relaxed));
+  }
+
+  void Complain(const TPlace& place, std::string message, std::string detail = {}) {
+    State.Diagnostics.push_back(
+        {place.File, place.Line, std::move(message), TFindingKind::Warning, std::move(detail)});
+  }
+  void Find(TFindingKind kind, const TPlace& place, std::string message, std::string detail) {
+    State.Diagnostics.push_back(
+        {place.File, place.Line, std::move(message), kind, std::move(detail)});
+  }
+
+  void RunFileLine(std::string_view line, const TPlace& place) {
+    if (line.size() > ServerPieceSize)
+      Find(TFindingKind::Warning, place, "",
+           "the line is " + std::to_string(line.size()) +
+               " bytes long: the server runs its first " + std::to_string(ServerPieceSize) +
+               " bytes and then the rest as lines of their own, " + "beginning " +
+               Excerpt(line.substr(ServerPieceSize)) + std::string(LinuxReading));
+    if (const size_t cr = line.find('\r'); cr != std::string_view::npos)
+      Find(TFindingKind::Warning, place, "",
+           "a lone CR does not end a line: the server reads what follows it as part of this "
+           "line" +
+               std::string(LinuxReading));
+    for (size_t from = 0; from == 0 || from < line.size(); from += ServerPieceSize) {
+      std::string_view piece = line.substr(from, ServerPieceSize);
+      while (piece.substr(0, Bom.size()) == Bom) piece.remove_prefix(Bom.size());
+      if (const size_t nul = piece.find('\0'); nul != std::string_view::npos) {
+        if (nul == 0 && from == 0) {
+          State.Crashes = true;
+          Find(TFindingKind::Error, place, "",
+               "the line begins with a NUL byte: the server crashes reading it" +
+                   std::string(LinuxReading));
+          return;
+        }
+        Find(TFindingKind::Warning, place, "",
+             "a NUL byte ends the line: the server does not run " + Excerpt(piece.substr(nul + 1)) +
+                 std::string(LinuxReading));
+        piece = piece.substr(0, nul);
+      }
+      RunPiece(piece, place);
+      if (Stopped()) return;
+    }
+  }
+
+  void RunPiece(std::string_view piece, const TPlace& place) {
+    TServerLine line;
+    line.Read(piece);
+    for (const TServerCommand& command : line.Commands()) {
+      for (const TServerWord& word : line.Words(command))
+        if (word.Quoted && word.End == word.ValueEnd) {
+          Find(TFindingKind::Warning, place, "",
+               "a quote is not closed: its word runs to the end of the line");
+          break;
+        }
+      RunCommand(line, command, place, 0);
+    }
   }
 
   // aliasDepth: 0 for a command of a file, n inside the n-th nested alias run.
@@ -53,11 +267,13 @@ class TExecutor {
     const auto words = line.Words(command);
     switch (reading.Kind) {
       case TCommandKind::Exec:
+        if (words.size() < 2)
+          Find(TFindingKind::Warning, place, "", "exec without a file does nothing");
         if (aliasDepth == 0)
           for (size_t i = 1; i < words.size(); ++i) Exec(line.Value(words[i]), place);
         return;
       case TCommandKind::Set:
-        Assign(LowerAZ(line.Value(*reading.Name)), line.Value(*reading.Value));
+        Assign(LowerAZ(line.Value(*reading.Name)), line.Value(*reading.Value), place);
         return;
       case TCommandKind::RefusedSet:
         Complain(place, "usage: set <variable> <value>");
@@ -69,7 +285,7 @@ class TExecutor {
         State.Aliases.erase(LowerAZ(line.Value(*reading.Name)));
         return;
       case TCommandKind::Command:
-        RunServerCommand(line, words);
+        RunServerCommand(line, words, place);
         return;
       case TCommandKind::Assign:
       case TCommandKind::Query:
@@ -82,19 +298,50 @@ class TExecutor {
       return;
     }
     if (!IsServerVariable(name) && !State.Variables.count(name)) {
-      Complain(place, "Unknown command \"" + written + "\"");
+      Complain(place, "Unknown command \"" + written + "\"",
+               place.CommandLine
+                   ? "+" + written + " is neither a command nor a variable of the server"
+                   : "");
       return;
     }
-    if (reading.Kind == TCommandKind::Assign) Assign(name, line.Value(*reading.Value));
+    if (reading.Kind == TCommandKind::Assign) Assign(name, line.Value(*reading.Value), place);
   }
 
-  // The map rotation's commands change the rotation; the server's other commands change
-  // nothing that this view shows.
-  void RunServerCommand(const TServerLine& line, std::span<const TServerWord> words) {
-    if (line.NameIs(words[0], "addmap") && words.size() > 1)
-      State.Maps.push_back(line.Value(words[1]));
-    else if (line.NameIs(words[0], "clearmaplist"))
+  // The commands that change the rotation or the start, and those that need an argument.
+  void RunServerCommand(const TServerLine& line, std::span<const TServerWord> words,
+                        const TPlace& place) {
+    const std::string name = LowerAZ(line.Value(words[0]));
+    if (name == "addmap") {
+      if (words.size() < 2) {
+        Find(TFindingKind::Warning, place, "", "addmap without a map does nothing");
+        return;
+      }
+      const std::string map = line.Value(words[1]);
+      if (Run.LoadedMaps && !HoldsMap(*Run.LoadedMaps, map)) {
+        Complain(place, "addmap: No map " + map, "it does not enter the rotation");
+        return;
+      }
+      State.Maps.push_back(map);
+      State.MapPlaces.push_back({place.File, place.Line});
+    } else if (name == "clearmaplist") {
       State.Maps.clear();
+      State.MapPlaces.clear();
+    } else if (name == "map") {
+      if (!place.CommandLine) {
+        Find(TFindingKind::Warning, place, "",
+             "map inside a configuration does nothing: the first map is the rotation's first");
+      } else if (words.size() > 1) {
+        const std::string map = line.Value(words[1]);
+        if (Run.LoadedMaps && !HoldsMap(*Run.LoadedMaps, map))
+          Complain(place, "Can't find map " + map);
+        else if (State.StartMap.empty())
+          State.StartMap = map;
+      }
+    } else if (name == "toggle" && words.size() > 1) {
+      Toggle(LowerAZ(line.Value(words[1])), place);
+    } else if (name == "kick" && words.size() < 2) {
+      Find(TFindingKind::Warning, place, "", "kick without a player does nothing");
+    }
   }
 
   void RunAlias(const std::string& commands, const TPlace& place, int aliasDepth) {
@@ -110,7 +357,7 @@ class TExecutor {
   void Exec(const std::string& argument, const TPlace& place) {
     // The work is bounded as the routing's is: by depth and by the bytes read.
     if (place.Depth >= MaxRouteDepth || BytesRead > MaxRoutingRead) return;
-    const std::string path = AbsoluteCfgPath(argument, DoomDir);
+    const std::string path = AbsoluteCfgPath(argument, Run.DoomDir);
     const std::optional<std::string> content = ReadRegularFile(path, MaxDocumentSize);
     if (!content) {
       Complain(place, "Could not open \"" + argument + "\"");
@@ -120,32 +367,169 @@ class TExecutor {
     RunText(*content, path, place.Depth + 1);
   }
 
-  // Sets a variable; a flags word takes the number, a flag variable its bit.
-  void Assign(const std::string& name, const std::string& value) {
-    if (const uint8_t word = FlagsWordNamed(name)) {
-      State.FlagsWords[word] = static_cast<uint32_t>(ServerNumber(value));
-      State.FlagsWordSet[word] = true;
-    } else if (const std::optional<TFlagVariable> flag = FlagVariableNamed(name)) {
-      uint32_t& bits = State.FlagsWords[flag->Word];
-      bits = ServerNumber(value) != 0 ? (bits | flag->Bit) : (bits & ~flag->Bit);
-      State.FlagsWordSet[flag->Word] = true;
-    } else {
-      State.Variables[name] = value;
+  std::string ValueOf(const std::string& name) const {
+    const auto found = State.Variables.find(name);
+    return found == State.Variables.end() ? std::string() : found->second;
+  }
+
+  void Toggle(const std::string& name, const TPlace& place) {
+    if (const std::optional<TFlagVariable> flag = FlagVariableNamed(name)) {
+      const bool on = (State.FlagsWords[flag->Word] & flag->Bit) != 0;
+      Assign(name, on ? "0" : "1", place);
+    } else if (IsServerVariable(name) || State.Variables.count(name)) {
+      // An unset variable counts as 0, except master_advertise, which is 1 by default.
+      const std::string value = ValueOf(name);
+      const bool on = value.empty() ? name == "master_advertise" : ServerSignedNumber(value) != 0;
+      Assign(name, on ? "0" : "1", place);
     }
   }
 
-  std::string DoomDir;
-  const std::atomic<bool>* Cancel;
+  // Sets a variable as the server does; a flags word takes the number, a flag variable its bit.
+  void Assign(const std::string& name, const std::string& value, const TPlace& place) {
+    if (name == "cv_gmtime" || name == "cv_localtime") {
+      Complain(place, name + " is write protected.", "it keeps its value");
+      return;
+    }
+    if (IsOneOf(name, SetOnceVariables)) {
+      if (!SetOnce.insert(name).second) {
+        Complain(place, name + " can be set only once.", "it stays " + ValueOf(name));
+        return;
+      }
+    }
+    if (const uint8_t word = FlagsWordNamed(name)) {
+      if (!StartsWithNumber(value))
+        Find(TFindingKind::Warning, place, "",
+             name + " " + Excerpt(value) + " is no number: the server sets 0");
+      SetFlagsWord(word, static_cast<uint32_t>(ServerNumber(value)));
+      Mark(std::string(FlagsWordName(word)), place);
+      return;
+    }
+    if (const std::optional<TFlagVariable> flag = FlagVariableNamed(name)) {
+      uint32_t bits = State.FlagsWords[flag->Word];
+      bits = ServerNumber(value) != 0 ? (bits | flag->Bit) : (bits & ~flag->Bit);
+      if (flag->Word == 1) {
+        SetFlagsWord(1, bits);
+      } else {
+        const uint32_t before = bits;
+        SetFlagsWord(flag->Word, bits);
+        if (State.FlagsWords[flag->Word] != before)
+          Find(TFindingKind::Warning, place, "", name + " stays 0 while sv_instagib is set");
+      }
+      Mark(std::string(FlagsWordName(flag->Word)), place);
+      return;
+    }
+    for (const TAccepted& accepted : AcceptedRanges)
+      if (name == accepted.Name) {
+        const int32_t number = ServerSignedNumber(value);
+        if (number < accepted.Low || number > accepted.High) {
+          const std::string before = ValueOf(name);
+          Find(TFindingKind::Warning, place, "",
+               name + " takes only " + std::to_string(accepted.Low) + " to " +
+                   std::to_string(accepted.High) + ": " + Excerpt(value) + " leaves it " +
+                   (before.empty() ? std::string("as it was") : before));
+          return;
+        }
+        Store(name, std::to_string(number), place);
+        return;
+      }
+    if (name == "gametype") {
+      int32_t number = ServerSignedNumber(value);
+      if (number == 7 || number == 8 || number > 9) {
+        Find(TFindingKind::Warning, place, "",
+             "gametype " + std::to_string(number) + " is no game type: the server plays 4");
+        number = 4;
+      }
+      Store(name, std::to_string(number), place);
+      return;
+    }
+    if (name == "removebotswhenhumans") {
+      Store(name, ServerSignedNumber(value) != 0 ? "1" : "0", place);
+      return;
+    }
+    if (name == "maxplayers") {
+      const std::string clients = ValueOf("maxclients");
+      const int32_t high = clients.empty() ? 0x7fffffff : ServerSignedNumber(clients);
+      ClampedStore(name, value, false, 2, high, place);
+      return;
+    }
+    if (name == "minplayers") {
+      int32_t number = ServerSignedNumber(value);
+      if (number == 1) number = 0;
+      const std::string players = ValueOf("maxplayers");
+      if (!players.empty() && number >= ServerSignedNumber(players)) {
+        number = ServerSignedNumber(players);
+        const std::string clients = std::to_string(number + 1);
+        Find(TFindingKind::Warning, place, "",
+             "minplayers at or above maxplayers becomes " + players + ", and maxclients becomes " +
+                 clients);
+        State.Variables["maxclients"] = clients;
+      }
+      Store(name, std::to_string(number), place);
+      return;
+    }
+    for (const TClamp& clamp : Clamps)
+      if (name == clamp.Name) {
+        ClampedStore(name, value, clamp.Fraction, clamp.Low, clamp.High, place);
+        if (name == "maxclients") State.Variables["maxplayers"] = State.Variables[name];
+        return;
+      }
+    Store(name, value, place);
+  }
+
+  void ClampedStore(const std::string& name, const std::string& value, bool fraction, double low,
+                    double high, const TPlace& place) {
+    const double read = fraction ? ServerFraction(value) : ServerSignedNumber(value);
+    const double held = std::clamp(read, low, high);
+    if (held != read)
+      Find(TFindingKind::Warning, place, "",
+           name + " " + Excerpt(value) + " is out of range: the server ends with " +
+               NumberText(held));
+    Store(name, NumberText(held), place);
+  }
+
+  void SetFlagsWord(uint8_t word, uint32_t bits) {
+    State.FlagsWords[word] = bits;
+    State.FlagsWordSet[word] = true;
+    // Instagib keeps vampire and weapon drop cleared.
+    if ((State.FlagsWords[1] & InstagibBit) == 0) return;
+    for (const std::string_view cleared : {"sv_vampire", "sv_weapondrop"})
+      if (const std::optional<TFlagVariable> flag = FlagVariableNamed(cleared))
+        State.FlagsWords[flag->Word] &= ~flag->Bit;
+  }
+
+  void Store(const std::string& name, const std::string& value, const TPlace& place) {
+    State.Variables[name] = value;
+    Mark(name, place);
+  }
+
+  void Mark(const std::string& name, const TPlace& place) {
+    State.SetAt[name] = {place.File, place.Line};
+    if (place.CommandLine) State.SetByArgument.emplace(name, place.Line);
+  }
+
+  const TExecution& Run;
+  std::set<std::string> SetOnce;
   size_t BytesRead = 0;
 };
 
 }  // namespace
 
+TServerState ExecuteLaunch(const TExecution& execution) {
+  TExecutor executor(execution);
+  executor.RunPlusCommands();
+  if (execution.HasConfig) executor.RunText(execution.Text, execution.FileName, 1);
+  executor.Finish();
+  return std::move(executor.State);
+}
+
 TServerState ExecuteConfiguration(std::string_view text, std::string_view fileName,
                                   std::string_view doomDir, const std::atomic<bool>* cancel) {
-  TExecutor executor(doomDir, cancel);
-  executor.RunText(text, std::string(fileName), 1);
-  return std::move(executor.State);
+  TExecution execution;
+  execution.Text = text;
+  execution.FileName = std::string(fileName);
+  execution.DoomDir = std::string(doomDir);
+  execution.Cancel = cancel;
+  return ExecuteLaunch(execution);
 }
 
 std::string ValuesText(const TServerState& state) {
@@ -167,6 +551,18 @@ std::string DiagnosticLine(const TDiagnostic& diagnostic) {
 
 std::string DiagnosticsText(const TServerState& state) {
   std::string text;
-  for (const TDiagnostic& d : state.Diagnostics) text.append(DiagnosticLine(d)) += '\n';
+  for (const TDiagnostic& d : state.Diagnostics)
+    if (!d.Message.empty()) text.append(DiagnosticLine(d)) += '\n';
   return text;
+}
+
+std::string FindingLine(const TDiagnostic& finding) {
+  static constexpr std::string_view Kinds[] = {"error", "warning", "note"};
+  std::string line = finding.File;
+  if (finding.Line > 0) line.append(":").append(std::to_string(finding.Line));
+  line.append(": ").append(Kinds[static_cast<int>(finding.Kind)]).append(": ");
+  if (finding.Message.empty()) return line.append(finding.Detail);
+  line.append(finding.Message);
+  if (!finding.Detail.empty()) line.append(" (").append(finding.Detail).append(")");
+  return line;
 }

@@ -150,8 +150,13 @@ inline constexpr std::string_view CliUsage =
     "                                  print the routing of FILE\n"
     "  effective FILE [--doomdir DIR] [--origin]\n"
     "                                  print the routing without comments and overridden commands\n"
-    "  values FILE [--doomdir DIR]     print what the server ends up with: its variables, maps\n"
+    "  values FILE [--doomdir DIR] [-- SERVER-ARGS...]\n"
+    "                                  print what the server ends up with: its variables, maps\n"
     "                                  and aliases; its complaints on standard error\n"
+    "  check FILE [--doomdir DIR] [-- SERVER-ARGS...]\n"
+    "                                  print what the server will refuse, change or stop on,\n"
+    "                                  as FILE:LINE: KIND: MESSAGE; status 0 clean, 1 warnings\n"
+    "                                  or notes, 3 an error\n"
     "  run FILE [--doomdir DIR] [--restart N/M]\n"
     "                                  start the server on FILE with the choices of the last\n"
     "                                  start, its console passed both ways and logged; Ctrl+C\n"
@@ -165,7 +170,9 @@ inline constexpr std::string_view CliUsage =
     "  --version                       print the version\n"
     "DIR is the DOOM directory against which relative exec paths are resolved; without it,\n"
     "the doomdir of the editor's vsl.ini, else the folder of FILE. --origin puts before each\n"
-    "line the FILE:LINE: it comes from (a header and an error line: the exec line).\n";
+    "line the FILE:LINE: it comes from (a header and an error line: the exec line).\n"
+    "values and check run FILE as the server's -cfg, in DIR, with SERVER-ARGS (+ commands,\n"
+    "-file, -iwad, ...); without \"--\", with the entries ticked at the editor's last start.\n";
 inline constexpr std::string_view CliOtherBits = "other bits: ";
 inline constexpr std::string_view CliNoServer =
     "ERROR: No server executable is set: set it in the editor's preferences, in ";

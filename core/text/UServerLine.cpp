@@ -329,7 +329,7 @@ TCommandReading ReadCommand(const TServerLine& line, const TServerCommand& comma
   return {second ? TCommandKind::Assign : TCommandKind::Query, &first, second};
 }
 
-int32_t ServerNumber(std::string_view text) {
+int32_t ServerSignedNumber(std::string_view text) {
   constexpr int64_t Max = std::numeric_limits<int32_t>::max();
   size_t p = 0;
   // strtol's white space: space and \t \n \v \f \r.
@@ -353,6 +353,8 @@ int32_t ServerNumber(std::string_view text) {
   }
   int64_t value = 0;
   for (; digit(p) < base; ++p) value = std::min<int64_t>(value * base + digit(p), Max + 1);
-  if (negative) return 0;
+  if (negative) return static_cast<int32_t>(std::max(-value, -Max - 1));
   return static_cast<int32_t>(std::min(value, Max));
 }
+
+int32_t ServerNumber(std::string_view text) { return std::max(ServerSignedNumber(text), 0); }

@@ -116,3 +116,5 @@ TCommandReading ReadCommand(const TServerLine& line, const TServerCommand& comma
 // leading 0 for octal, as many digits as there are), clamped to 0..2147483647; 0 when there
 // is no number.
 int32_t ServerNumber(std::string_view text);
+// The same with its sign, clamped to the range of a 32-bit integer: what a variable holds.
+int32_t ServerSignedNumber(std::string_view text);

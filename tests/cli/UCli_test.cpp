@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "core/run/ULastStart.h"
 #include "core/settings/UIni.h"
+#include "core/settings/UState.h"
 #include "core/text/UConst.h"
 #include "core/text/UNativeName.h"
 #include "core/text/UTxtFile.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/WadBytes.h"
 
 namespace {
 
@@ -203,6 +206,53 @@ TEST_F(CliTest, Values_printWhatTheServerHoldsAndItsComplaints) {
             "ERROR: File not found! - " + Doom.Path("none.cfg") + "\n");
 }
 
+// values and check take the same launch: the file as -cfg, the arguments after "--", else the
+// entries ticked at the last start.
+TEST_F(CliTest, ValuesAndCheck_runTheLaunchAsTheServerDoes) {
+  Doom.Write("doom2.wad", WadBytes("IWAD", MapLumps("MAP01")));
+  const std::string cfg = Doom.Write(
+      "server.cfg", "gametype 1\r\nrcon_password \"x7!Kq9\"\r\naddmap MAP09\r\nhostname file\r\n");
+  const std::vector<std::string> launch = {"values",  cfg,     "--doomdir", Doom.Dir(), "--",
+                                           "+addmap", "MAP01", "+hostname", "arg"};
+  const TRun values = Run(launch);
+  EXPECT_EQ(values.Out, "gametype\t1\nhostname\tfile\nrcon_password\tx7!Kq9\nmap\tMAP01\n");
+  EXPECT_EQ(values.Err, cfg + ":3: addmap: No map MAP09\n");
+  EXPECT_EQ(values.Status, 1);
+
+  std::vector<std::string> check = launch;
+  check[0] = "check";
+  const TRun found = Run(check);
+  EXPECT_EQ(found.Out,
+            "command line: note: without -iwad the check assumes doom2.wad (found: doom2.wad); "
+            "which one the server takes among several was not measured\n" +
+                cfg + ":3: warning: addmap: No map MAP09 (no loaded WAD holds it; looked in " +
+                Doom.Path("doom2.wad") + ")\ncommand line:5: warning: +hostname is set again by " +
+                cfg + ":4, which the server runs after the arguments: it ends file\n");
+  EXPECT_EQ(found.Err, "");
+  EXPECT_EQ(found.Status, 1);
+  EXPECT_EQ(Run({"check", cfg, "--doomdir", Doom.Dir(), "--", "-iwad", "doom2.wad", "+addmap",
+                 "MAP01", "+clearmaplist"})
+                .Status,
+            1);
+  const TRun clean = Run({"check", cfg, "--doomdir", Doom.Dir(), "--", "-iwad", "doom2.wad",
+                          "+addmap", "MAP01", "+sv_maxclientsperip", "2"});
+  EXPECT_EQ(clean.Out, cfg +
+                           ":3: warning: addmap: No map MAP09 (no loaded WAD holds it; looked in " +
+                           Doom.Path("doom2.wad") + ")\n");
+
+  // Without "--": the ticks of the last start; a 0-byte PWAD stops the server.
+  Doom.Write("empty.wad", "");
+  ASSERT_TRUE(SaveLastStart(StateFilePath(GlobalIni.IniFile()),
+                            {{}, {"-iwad doom2.wad", "+addmap MAP01"}, {"empty.wad"}, ""}));
+  const TRun ticked = Run({"check", cfg, "--doomdir", Doom.Dir()});
+  EXPECT_EQ(ticked.Out,
+            "command line:8: error: " + Doom.Path("empty.wad") +
+                " is empty (0 bytes): the server stops\n" + cfg +
+                ":3: warning: addmap: No map MAP09 (no loaded WAD holds it; looked in " +
+                Doom.Path("doom2.wad") + ")\n");
+  EXPECT_EQ(ticked.Status, 3);
+}
+
 TEST_F(CliTest, Route_topHeaderNamesTheFileAsGiven_andItsLineEndsAreMadeUniform) {
   Doom.Write("top.cfg", "a 1\rb 2\n\nc 3");
   const TRun run = Run({"route", Doom.Path("./top.cfg")});
@@ -235,6 +285,12 @@ TEST_F(CliTest, ExitStatusAndStreams_forEachKindOfCall) {
       {{"route", Doom.Dir()}, 2, "", "ERROR: File not found! - " + Doom.Dir() + "\n"},
       {{"route", Doom.Path("ok.cfg")}, 0, "[" + Doom.Path("ok.cfg") + "]\nx 1\n", ""},
       {{"effective", Doom.Path("loop.cfg"), "--doomdir", Doom.Dir()}, 1, "*", ""},
+      {{"check"}, 2, "", usage},
+      {{"check", "no such.cfg", "--", "+map", "MAP01"},
+       2,
+       "",
+       "ERROR: File not found! - no such.cfg\n"},
+      {{"check", Doom.Path("ok.cfg"), "--doomdir", Doom.Dir()}, 3, "*", ""},
   };
   for (const Case& c : cases) {
     const TRun run = RunProcess(c.args);

@@ -111,4 +111,189 @@ TEST(UValues, AFileThatRunsItselfEndsAtTheRoutingsDepth) {
   EXPECT_EQ(state.Maps.size(), 15u);
 }
 
+// A launch: "+" arguments (each its words) and a configuration named top.cfg.
+TServerState Launch(const std::vector<std::vector<std::string>>& plus, std::string_view text) {
+  TExecution execution;
+  int position = 1;
+  for (const auto& words : plus) {
+    execution.PlusCommands.push_back({words, position});
+    position += static_cast<int>(words.size());
+  }
+  execution.Text = text;
+  execution.FileName = "top.cfg";
+  return ExecuteLaunch(execution);
+}
+
+std::string Findings(const TServerState& state) {
+  std::string text;
+  for (const TDiagnostic& d : state.Diagnostics) text.append(FindingLine(d)) += '\n';
+  return text;
+}
+
+struct TLaunchCase {
+  const char* What;
+  std::vector<std::vector<std::string>> Plus;
+  std::string Top;
+  std::string Values;
+  std::string Findings;
+};
+
+// Measured on the real server (its launch notes): what a whole launch ends with.
+TEST(UValues, ALaunchEndsAsTheServerMeasuredEndsIt) {
+  const TLaunchCase cases[] = {
+      {"the + arguments run first, the file then wins; a word with spaces stays one",
+       {{"set", "hostname", "from arg"}, {"fraglimit", "7"}, {"timelimit", "two words"}},
+       "hostname \"from file\"\n",
+       "fraglimit\t7\nhostname\tfrom file\ntimelimit\t0\n",
+       ""},
+      {"; separates nothing on the command line",
+       {{"set", "fraglimit", "7;", "timelimit", "9"}},
+       "",
+       "",
+       "command line:1: warning: usage: set <variable> <value>\n"},
+      {"set once: the first value stays, across arguments and files",
+       {{"maxclients", "8"}},
+       "maxclients 16\nmaster_advertise 0\nmaster_advertise 1\n",
+       "master_advertise\t0\nmaxclients\t8\nmaxplayers\t8\n",
+       "top.cfg:1: warning: maxclients can be set only once. (it stays 8)\n"
+       "top.cfg:3: warning: master_advertise can be set only once. (it stays 0)\n"},
+      {"each clamp of the table",
+       {},
+       "skill 5\nteamdamage 2.5\nsv_gravity 2000\nsv_aircontrol -1\nsv_ammomultiplier 600\n"
+       "sv_info_caching 0\nlog_publish_maxage 31\nmaxclients 200\ntimelimit -3\n",
+       "log_publish_maxage\t30\nmaxclients\t100\nmaxplayers\t100\nskill\t4\nsv_aircontrol\t0\n"
+       "sv_ammomultiplier\t500\nsv_gravity\t1600\nsv_info_"
+       "caching\t1\nteamdamage\t1\ntimelimit\t0\n",
+       "top.cfg:1: warning: skill \"5\" is out of range: the server ends with 4\n"
+       "top.cfg:2: warning: teamdamage \"2.5\" is out of range: the server ends with 1\n"
+       "top.cfg:3: warning: sv_gravity \"2000\" is out of range: the server ends with 1600\n"
+       "top.cfg:4: warning: sv_aircontrol \"-1\" is out of range: the server ends with 0\n"
+       "top.cfg:5: warning: sv_ammomultiplier \"600\" is out of range: the server ends with 500\n"
+       "top.cfg:6: warning: sv_info_caching \"0\" is out of range: the server ends with 1\n"
+       "top.cfg:7: warning: log_publish_maxage \"31\" is out of range: the server ends with 30\n"
+       "top.cfg:8: warning: maxclients \"200\" is out of range: the server ends with 100\n"
+       "top.cfg:9: warning: timelimit \"-3\" is out of range: the server ends with 0\n"},
+      {"numbers as the server reads them, within range: no word",
+       {},
+       "skill 2.5\nsv_gravity 800.5\nmaxplayers 1\nfraglimit 010\n",
+       "fraglimit\t010\nmaxplayers\t2\nskill\t2\nsv_gravity\t800.5\n",
+       "top.cfg:3: warning: maxplayers \"1\" is out of range: the server ends with 2\n"},
+      {"maxplayers up to maxclients; minplayers 1 is 0, at maxplayers it moves maxclients",
+       {},
+       "maxclients 10\nmaxplayers 12\nminplayers 1\nminplayers 20\nremovebotswhenhumans 7\n",
+       "maxclients\t11\nmaxplayers\t10\nminplayers\t10\nremovebotswhenhumans\t1\n",
+       "top.cfg:2: warning: maxplayers \"12\" is out of range: the server ends with 10\n"
+       "top.cfg:4: warning: minplayers at or above maxplayers becomes 10, and maxclients becomes "
+       "11\n"},
+      {"maxteams and joinable_teams refuse what is out of range; time is write protected",
+       {},
+       "maxteams 3\nmaxteams 5\njoinable_teams 16\ncv_gmtime 1\n",
+       "maxteams\t3\n",
+       "top.cfg:2: warning: maxteams takes only 2 to 4: \"5\" leaves it 3\n"
+       "top.cfg:3: warning: joinable_teams takes only 2 to 15: \"16\" leaves it as it was\n"
+       "top.cfg:4: warning: cv_gmtime is write protected. (it keeps its value)\n"},
+      {"game types: 7 and 8 become 4, 9 stays, letters are 0",
+       {{"gametype", "7"}},
+       "gametype 9\ngametype abc\n",
+       "gametype\t0\n",
+       "command line:1: warning: gametype 7 is no game type: the server plays 4\n"},
+      {"maxlives only with gametype 4; the flood limits put back while advertising",
+       {},
+       "maxlives 3\nspam_limit 8\nspam_window 10\n",
+       "maxlives\t1\nspam_limit\t4\nspam_window\t10\n",
+       "top.cfg:1: warning: maxlives 3 holds only with gametype 4: the server ends with 1\n"
+       "top.cfg:2: warning: spam_limit 8 is put back to 4 at start while master_advertise is 1 "
+       "(0 or 2 keeps it)\n"},
+      {"kept with gametype 4 and master_advertise 0",
+       {},
+       "gametype 4\nmaxlives 3\nmaster_advertise 0\nspam_limit 8\n",
+       "gametype\t4\nmaster_advertise\t0\nmaxlives\t3\nspam_limit\t8\n",
+       ""},
+      {"instagib clears vampire and weapon drop and keeps them clear",
+       {},
+       "dmflags2 67108866\ndmflags 268435456\nsv_vampire 1\n",
+       "dmflags\t268435456\ndmflags2\t0\n",
+       "top.cfg:3: warning: sv_vampire stays 0 while sv_instagib is set\n"},
+      {"toggle flips a variable and a flag",
+       {},
+       "set sv_cheats 0\ntoggle sv_cheats\ntoggle sv_weaponstay\ntoggle sv_weaponstay\n"
+       "toggle sv_weaponstay\nmaster_advertise 1\n",
+       "dmflags\t4\nmaster_advertise\t1\nsv_cheats\t1\n",
+       ""},
+      {"what Check Syntax flags: commands without their argument, a quote left open, letters",
+       {},
+       "addmap\nexec\nkick\ndmflags abc\nset motd \"open\n",
+       "dmflags\t0\nmotd\topen\n",
+       "top.cfg:1: warning: addmap without a map does nothing\n"
+       "top.cfg:2: warning: exec without a file does nothing\n"
+       "top.cfg:3: warning: kick without a player does nothing\n"
+       "top.cfg:4: warning: dmflags \"abc\" is no number: the server sets 0\n"
+       "top.cfg:5: warning: a quote is not closed: its word runs to the end of the line\n"},
+      {"map inside a file does nothing; +map picks the start",
+       {{"map", "MAP05"}},
+       "map MAP07\n",
+       "",
+       "top.cfg:1: warning: map inside a configuration does nothing: the first map is the "
+       "rotation's first\n"},
+  };
+  for (const TLaunchCase& c : cases) {
+    const TServerState state = Launch(c.Plus, c.Top);
+    EXPECT_EQ(ValuesText(state), c.Values) << c.What;
+    EXPECT_EQ(Findings(state), c.Findings) << c.What;
+  }
+}
+
+// The bytes of a file as the Linux server reads them.
+TEST(UValues, TheServersByteRules) {
+  const std::string linux = " (as the Linux server reads it)\n";
+  // Bytes with NULs among them.
+  const auto bytes = [](const auto& text) { return std::string(text, sizeof text - 1); };
+  const TLaunchCase cases[] = {
+      {"a byte-order mark at the file's and a line's start is skipped, inside a value kept",
+       {},
+       "\xEF\xBB\xBF"
+       "gametype 1\n\xEF\xBB\xBF"
+       "fraglimit 5\ntimelimit \xEF\xBB\xBF"
+       "13\n",
+       "fraglimit\t5\ngametype\t1\ntimelimit\t0\n",
+       ""},
+      {"CR LF ends a line, a lone CR does not",
+       {},
+       "fraglimit 5\r\nhostname a\rtimelimit 9\r\n",
+       "fraglimit\t5\nhostname\ta\n",
+       "top.cfg:2: warning: a lone CR does not end a line: the server reads what follows it as "
+       "part of this line" +
+           linux},
+      {"a NUL ends the line",
+       {},
+       bytes("fraglimit 5\0 timelimit 9\nskill 2\n"),
+       "fraglimit\t5\nskill\t2\n",
+       "top.cfg:1: warning: a NUL byte ends the line: the server does not run \" timelimit 9\"" +
+           linux},
+      {"a NUL as the first byte of a line crashes the server",
+       {},
+       bytes("fraglimit 5\n\0skill 2\nskill 3\n"),
+       "fraglimit\t5\n",
+       "top.cfg:2: error: the line begins with a NUL byte: the server crashes reading it" + linux},
+      {"a NUL as the file's first byte: nothing of it runs",
+       {},
+       bytes("\0fraglimit 5\n"),
+       "",
+       "top.cfg:1: warning: the file begins with a NUL byte: the server reads nothing of it" +
+           linux},
+      {"a long line runs in pieces of 4094 bytes, each a command line of its own",
+       {},
+       "hostname " + std::string(4085, 'h') + " skill 3\n",
+       "hostname\t" + std::string(4085, 'h') + "\nskill\t3\n",
+       "top.cfg:1: warning: the line is 4102 bytes long: the server runs its first 4094 bytes and "
+       "then the rest as lines of their own, beginning \" skill 3\"" +
+           linux},
+  };
+  for (const TLaunchCase& c : cases) {
+    const TServerState state = Launch(c.Plus, c.Top);
+    EXPECT_EQ(ValuesText(state), c.Values) << c.What;
+    EXPECT_EQ(Findings(state), c.Findings) << c.What;
+  }
+}
+
 }  // namespace
