@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -239,6 +240,31 @@ TFmRun::TFmRun(QWidget* parent) : QDialog(parent) {
   LbOrder->setWordWrap(true);
   LbOrder->setVisible(false);
   command->addWidget(LbOrder);
+  // What the check of the launch found, and, after an error, the start waiting for a word.
+  MeFindings = new QPlainTextEdit(PnCommand);
+  MeFindings->setObjectName("MeFindings");
+  MeFindings->setReadOnly(true);
+  MeFindings->setLineWrapMode(QPlainTextEdit::NoWrap);
+  MeFindings->setFixedHeight(MeFindings->fontMetrics().lineSpacing() * 4 +
+                             2 * (MeFindings->frameWidth() + 4));
+  MeFindings->setVisible(false);
+  command->addWidget(MeFindings);
+  PnRunAnyway = new QWidget(PnCommand);
+  PnRunAnyway->setObjectName("PnRunAnyway");
+  auto* anyway = Row(PnRunAnyway);
+  anyway->setSpacing(8);
+  auto* stops = new QLabel(Qs(Const::RunCheckStops), PnRunAnyway);
+  stops->setObjectName("LbRunAnyway");
+  stops->setWordWrap(true);
+  BtRunAnyway = Button(PnRunAnyway, Const::RunAnyway, "BtRunAnyway");
+  BtCancelStart = Button(PnRunAnyway, Const::RunCancelStart, "BtCancelStart");
+  connect(BtRunAnyway, &QPushButton::clicked, this, &TFmRun::BtRunAnywayClick);
+  connect(BtCancelStart, &QPushButton::clicked, this, &TFmRun::CancelCheck);
+  anyway->addWidget(stops, 1);
+  anyway->addWidget(BtRunAnyway);
+  anyway->addWidget(BtCancelStart);
+  PnRunAnyway->setVisible(false);
+  command->addWidget(PnRunAnyway);
   window->addWidget(PnCommand);
 
   // The bottom panel: buttons on the left, file name and Additional Arguments on the right.
@@ -377,7 +403,7 @@ TLaunch TFmRun::Launch() const { return LaunchOf(GlobalIni.DoomDir, GlobalIni.Se
 TStartCommand TFmRun::Command() const { return ServerCommand(Launch()); }
 
 void TFmRun::ShowCommand() {
-  if (!LbOrder) return;  // not while the dialog is being built
+  if (!PnRunAnyway) return;  // not while the dialog is being built
   const TLaunch launch = Launch();
   ShowCommand(ServerCommand(launch));
   LbOrder->setVisible(HasPlusArgument(launch));
@@ -389,11 +415,81 @@ void TFmRun::ShowCommand(const TStartCommand& command) {
   MeCommand->setToolTip(Qs(Const::TipRunsIn) + PathToQt(command.Dir));
 }
 
+TFmRun::~TFmRun() {
+  CancelCheck();
+  CheckThreads.waitForDone();
+}
+
 void TFmRun::RunServer() {
-  // One command is both shown and started, so the two cannot differ.
-  const TStartCommand command = Command();
+  if (Checking()) return;
+  CancelCheck();
+  // One command is checked, shown and started, so the three cannot differ.
+  const TLaunch launch = Launch();
+  const TStartCommand command = ServerCommand(launch);
   ShowCommand(command);
   RememberTicks();
+  auto run = std::make_shared<TCheckRun>();
+  CurrentCheck = run;
+  BtRunServer->setEnabled(false);
+  LbStatus->setText(Qs(Const::RunChecking));
+  CheckThreads.start([this, run, command, args = LaunchArguments(launch), dir = launch.ServerDir] {
+    auto check = std::make_shared<TLaunchCheck>(CheckLaunch(args, dir, std::nullopt, &run->Cancel));
+    // The dialog waits for this thread before it goes, so the call reaches it.
+    QMetaObject::invokeMethod(
+        this, [this, run, check, command] { CheckDone(run, *check, command); },
+        Qt::QueuedConnection);
+  });
+}
+
+void TFmRun::CheckDone(const std::shared_ptr<TCheckRun>& run, const TLaunchCheck& check,
+                       const TStartCommand& command) {
+  if (run != CurrentCheck) return;  // cancelled
+  CurrentCheck.reset();
+  BtRunServer->setEnabled(true);
+  LbStatus->clear();
+  ShowFindings(check);
+  if (check.HasError()) {
+    PendingStart = command;
+    PnRunAnyway->setVisible(true);
+    BtRunAnyway->setFocus();
+    return;
+  }
+  StartNow(command);
+}
+
+void TFmRun::ShowFindings(const TLaunchCheck& check) {
+  MeFindings->setPlainText(PathToQt(FindingsText(check)).trimmed());
+  MeFindings->setVisible(!check.Findings.empty());
+}
+
+void TFmRun::CancelCheck() {
+  if (CurrentCheck) CurrentCheck->Cancel = true;
+  const bool was = Checking() || WaitingToRunAnyway();
+  CurrentCheck.reset();
+  PendingStart.reset();
+  PnRunAnyway->setVisible(false);
+  BtRunServer->setEnabled(true);
+  if (was) LbStatus->setText(Qs(Const::RunStartCancelled));
+}
+
+void TFmRun::BtRunAnywayClick() {
+  if (!PendingStart) return;
+  const TStartCommand command = *PendingStart;
+  PendingStart.reset();
+  PnRunAnyway->setVisible(false);
+  StartNow(command);
+}
+
+void TFmRun::keyPressEvent(QKeyEvent* event) {
+  // Escape ends a check or a waiting start first; only then does it close the dialog.
+  if (event->key() == Qt::Key_Escape && (Checking() || WaitingToRunAnyway())) {
+    CancelCheck();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TFmRun::StartNow(const TStartCommand& command) {
   const TStartResult start = StartServer(command);
   LbStatus->setText(IsStarted(start.Result) ? Qs(StartedMessage(start.ProcessId)) : QString());
   const std::string_view message = RunResultMessage(start.Result);
@@ -523,7 +619,16 @@ void TFmRun::showEvent(QShowEvent* event) {
   Centre();
   // The word on a start belongs to that showing; the settings may have changed since.
   LbStatus->clear();
+  MeFindings->clear();
+  MeFindings->setVisible(false);
   ShowCommand();
+}
+
+void TFmRun::done(int result) {
+  // A check under way when the dialog closes starts nothing.
+  CancelCheck();
+  LbStatus->clear();
+  QDialog::done(result);
 }
 
 void TFmRun::resizeEvent(QResizeEvent* event) {

@@ -5,8 +5,13 @@
 
 #include <QDialog>
 #include <QSize>
+#include <QThreadPool>
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "core/route/UCheck.h"
 #include "core/run/UServerCommand.h"
 
 class QLabel;
@@ -22,6 +27,8 @@ class TFmRun : public QDialog {
   Q_OBJECT
  public:
   explicit TFmRun(QWidget* parent = nullptr);
+  // A check still running is cancelled and its thread waited for.
+  ~TFmRun() override;
 
   // The configuration file to run (bytes as the document holds them).
   void SetRunFileName(const std::string& fileName);
@@ -34,10 +41,17 @@ class TFmRun : public QDialog {
   // The launch and the command "&Run Server!" starts now, from the settings and the choices.
   TLaunch Launch() const;
   TStartCommand Command() const;
+  // Checks the launch on a thread of its own, then starts the server: at once after warnings
+  // and notes (listed), after "Run anyway" when the check found an error.
   void RunServer();
+  // A check is running, or a start waits for "Run anyway".
+  bool Checking() const { return CurrentCheck != nullptr; }
+  bool WaitingToRunAnyway() const { return PendingStart.has_value(); }
 
  protected:
   bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void done(int result) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -56,6 +70,16 @@ class TFmRun : public QDialog {
   void BtCopyCommandClick();
   // The ticks of this start, to be ticked again when the lists are next filled.
   void RememberTicks();
+  // The check's answer on the window's thread; a cancelled check's is dropped.
+  struct TCheckRun {
+    std::atomic<bool> Cancel{false};
+  };
+  void CheckDone(const std::shared_ptr<TCheckRun>& run, const TLaunchCheck& check,
+                 const TStartCommand& command);
+  void ShowFindings(const TLaunchCheck& check);
+  void CancelCheck();
+  void BtRunAnywayClick();
+  void StartNow(const TStartCommand& command);
   // The command box follows every change of the choices.
   void ShowCommand();
   void ShowCommand(const TStartCommand& command);
@@ -93,6 +117,13 @@ class TFmRun : public QDialog {
   QPushButton* BtCopyCommand = nullptr;
   QPlainTextEdit* MeCommand = nullptr;
   QLabel* LbOrder = nullptr;
+  QPlainTextEdit* MeFindings = nullptr;
+  QWidget* PnRunAnyway = nullptr;
+  QPushButton* BtRunAnyway = nullptr;
+  QPushButton* BtCancelStart = nullptr;
+  std::shared_ptr<TCheckRun> CurrentCheck;
+  std::optional<TStartCommand> PendingStart;
+  QThreadPool CheckThreads;
   std::string RunFileName;
   QSize PendingOuterSize;  // set by a reset until the frame is known
 };

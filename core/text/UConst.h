@@ -196,6 +196,12 @@ inline constexpr std::string_view RunResetMarker = "//reset";
 inline constexpr std::string_view RunCommand = "Command:";
 inline constexpr std::string_view RunCopy = "Co&py";
 inline constexpr std::string_view TipRunsIn = "Runs in ";
+inline constexpr std::string_view RunChecking = "Checking the launch...";
+inline constexpr std::string_view RunCheckStops =
+    "The check found an error: the server will not start as it stands.";
+inline constexpr std::string_view RunAnyway = "Run a&nyway";
+inline constexpr std::string_view RunCancelStart = "Cancel";
+inline constexpr std::string_view RunStartCancelled = "Start cancelled";
 inline constexpr std::string_view RunPlusFirst =
     "The server runs the + arguments before the configuration: a setting that the file sets "
     "again ends as the file sets it.";

@@ -342,6 +342,13 @@ click "$Run" 400 372  # Additional Arguments
 x type --delay 5 -- '-skill 3' || fail "could not type the additional argument"
 settle
 click "$Run" 57 341  # Run Server!
+# The check finds that this launch would not start (no gametype, no IWAD): the start waits for
+# "Run anyway" (Alt+N).
+for ((i = 0; i < 20; i++)); do
+  settle
+  key alt+n
+  [ -e "$Rec/cwd" ] && break
+done
 for ((i = 0; i < 100; i++)); do
   [ -e "$Rec/cwd" ] && break
   sleep 0.05

@@ -24,6 +24,7 @@
 #include "support/FakeServer.h"
 #include "support/ShellWords.h"
 #include "support/TempDir.h"
+#include "support/WadBytes.h"
 
 namespace {
 
@@ -50,6 +51,9 @@ class FmRunTest : public ::testing::Test {
     // Added in the order of the settings file, each new entry in front.
     for (const char* pwad : {"w1.wad", "w2.wad"}) GlobalIni.AddPwads.Add(pwad);
     for (const char* arg : {"-port 10666", "+map map01"}) GlobalIni.AddArgs.Add(arg);
+    // A launch the check finds sound: an IWAD with the map, a game type, a password.
+    Doom.Write("doom2.wad", WadBytes("IWAD", MapLumps("MAP01")));
+    for (const char* cfg : {"my server.cfg", "a.cfg"}) Doom.Write(cfg, Sound);
     Dialog.SetRunFileName(Doom.Path("my server.cfg"));
   }
   ~FmRunTest() override {
@@ -89,7 +93,12 @@ class FmRunTest : public ::testing::Test {
     }
     return items;
   }
-  void Run() { Click("BtRunServer"); }
+  // Run Server! and the check before the start.
+  void Run() {
+    Click("BtRunServer");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Dialog.Checking(); }));
+  }
+  std::string Findings() { return Child<QPlainTextEdit>("MeFindings").toPlainText().toStdString(); }
 
   // The entries of a list, top to bottom, "+" in front of each checked one.
   static Words Marked(const QListWidget& list) {
@@ -101,6 +110,7 @@ class FmRunTest : public ::testing::Test {
   }
   std::string SavedIni() { return TTempDir::Read(Doom.Path("vsl.ini")); }
 
+  const std::string Sound = "gametype 1\r\nrcon_password \"x7!Kq9\"\r\n";
   TTempDir Doom;
   TFakeGuiUser Gui;
   TFmRun Dialog;
@@ -330,6 +340,8 @@ TEST_F(FmRunTest, aFailedStartShowsItsMessageAndKeepsTheDialogOpen) {
     Gui.Shown.clear();
     Showing([&] {
       Run();
+      // A folder that is gone holds no IWAD either: the check waits for a word first.
+      if (Dialog.WaitingToRunAnyway()) Click("BtRunAnyway");
       EXPECT_TRUE(Dialog.isVisible());
       EXPECT_EQ(Status(), "") << c.exe;
     });
@@ -454,6 +466,52 @@ TEST_F(FmRunTest, closeButtonAndCloseBoxCancel) {
 
 namespace {
 
+// The check runs before every start: warnings and notes are listed and the start goes on; an
+// error holds the start until "Run anyway", and Cancel or Escape drop it.
+TEST_F(FmRunTest, theLaunchIsCheckedBeforeTheServerStarts) {
+  InstallServer(Doom, "zserv");
+  const std::string bad = Doom.Write("bad.cfg", "hostname \"no game type\"\r\n");
+  Showing([&] {
+    Pwads().item(0)->setCheckState(Qt::Checked);  // w1.wad, which is missing
+    Run();
+    EXPECT_EQ(Findings(),
+              "command line: note: without -iwad the check assumes doom2.wad (found: doom2.wad); "
+              "which one the server takes among several was not measured\n"
+              "command line:4: warning: Can't find 'w1.wad' (the server starts without it)");
+    EXPECT_EQ(RecordedArgs(Doom), (Words{"-cfg", Doom.Path("my server.cfg"), "-file", "w1.wad"}));
+    AwaitFile(Doom.Path("ppid"));  // the server has written all it records
+    Pwads().item(0)->setCheckState(Qt::Unchecked);
+
+    Dialog.SetRunFileName(bad);
+    for (const bool anyway : {false, true}) {
+      for (const char* record : {"args", "cwd", "pid", "ppid"})
+        std::filesystem::remove(Doom.Path(record));
+      Run();
+      EXPECT_TRUE(Dialog.WaitingToRunAnyway());
+      EXPECT_TRUE(Child<QWidget>("PnRunAnyway").isVisibleTo(&Dialog));
+      EXPECT_NE(Findings().find(bad + ": error: You need to specify at least the gametype"),
+                std::string::npos)
+          << Findings();
+      EXPECT_FALSE(std::filesystem::exists(Doom.Path("args")));
+      if (anyway) {
+        Click("BtRunAnyway");
+        EXPECT_EQ(RecordedArgs(Doom), (Words{"-cfg", bad}));
+      } else {
+        QTest::keyClick(&Dialog, Qt::Key_Escape);
+        EXPECT_TRUE(Dialog.isVisible()) << "Escape ends the waiting start, not the dialog";
+        EXPECT_EQ(Status(), "Start cancelled");
+      }
+      EXPECT_FALSE(Dialog.WaitingToRunAnyway());
+      EXPECT_FALSE(Child<QWidget>("PnRunAnyway").isVisibleTo(&Dialog));
+    }
+    // Cancel drops a waiting start too.
+    Run();
+    Click("BtCancelStart");
+    EXPECT_FALSE(Dialog.WaitingToRunAnyway());
+  });
+  EXPECT_TRUE(Gui.Shown.empty());
+}
+
 // Save & Run (F12) through the main window: the saved file runs, an unsaved one does not.
 class SaveAndRunFlowTest : public FmRunTest {
  protected:
@@ -472,8 +530,8 @@ class SaveAndRunFlowTest : public FmRunTest {
 
 TEST_F(SaveAndRunFlowTest, f12RunsTheStoredFileInTheDoomDir) {
   InstallServer(Doom, "zserv");
-  const std::string cfg = Doom.Write(
-      std::string("my configs") + TTempDir::Separator + "Caf\xC3\xA9 server.cfg", "hostname x\r\n");
+  const std::string cfg =
+      Doom.Write(std::string("my configs") + TTempDir::Separator + "Caf\xC3\xA9 server.cfg", Sound);
   TFmMain main(cfg);
   FmMain = &main;
   EXPECT_EQ(RunAction(main).shortcut(), QKeySequence(Qt::Key_F12));
