@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <new>
 
 #include "core/settings/UIni.h"
 #include "core/settings/URecent.h"
@@ -58,21 +59,34 @@ QString TDocument::Caption() const {
   return caption;
 }
 
+// A file too large for the memory left leaves everything as it was: the editor's text, its
+// name and the routing pane.
 void TDocument::LoadFile(const std::string& path) {
-  emit Loading();  // a routing of the text before has no place beside this one
-  Name = path;
-  const TFileBytes bytes = ReadFileBytes(path, MaxDocumentSize);
-  if (bytes.Status != TReadStatus::Read) {
-    Name = Unset;
-    OnDisk = {};
-    User().ShowMessage(std::string(bytes.Status == TReadStatus::TooLarge ? Const::MsgFileTooLarge
-                                                                         : Const::MsgFileNotFound) +
-                       path);
-  } else {
-    OnDisk = VersionOf(path, bytes.Bytes);
+  try {
+    TFileBytes bytes = ReadFileBytes(path, MaxDocumentSize);
+    if (bytes.Status != TReadStatus::Read) {
+      emit Loading();
+      Name = Unset;
+      OnDisk = {};
+      User().ShowMessage(std::string(bytes.Status == TReadStatus::TooLarge
+                                         ? Const::MsgFileTooLarge
+                                         : Const::MsgFileNotFound) +
+                         path);
+      ClearModified();
+      return;
+    }
     const TPaneText shown = DocumentToPane(bytes.Bytes);
+    const bool shownAlready = PaneShows(MeEdit, shown.Text);
+    if (!shownAlready && !RoomToShow(shown.Text)) throw std::bad_alloc();
+    emit Loading();  // a routing of the text before has no place beside this one
+    Name = path;
+    OnDisk = VersionOf(path, bytes.Bytes);
+    std::string().swap(bytes.Bytes);  // the pane needs the room
     TextEncoding = shown.Encoding;
-    if (!PaneShows(MeEdit, shown.Text)) MeEdit.setPlainText(shown.Text);
+    if (!shownAlready) MeEdit.setPlainText(shown.Text);
+  } catch (const std::bad_alloc&) {
+    User().ShowMessage(Const::MsgPaneWorkFailed);
+    return;
   }
   ClearModified();
 }
@@ -178,8 +192,10 @@ bool TDocument::SaveFile() {
   TTextEncoding encoding = TextEncoding;
   const std::optional<std::string> bytes = BytesToSave(encoding);
   if (!bytes) return false;
-  if (!WriteWholeFile(Name, *bytes)) {
-    User().ShowMessage(std::string(Const::MsgCouldNotSave) + Name);
+  std::string problem;
+  if (!WriteWholeFile(Name, *bytes, problem)) {
+    User().ShowMessage(std::string(Const::MsgCouldNotSave) + Name +
+                       (problem.empty() ? "" : "\r" + problem));
     return false;
   }
   TextEncoding = encoding;
@@ -256,8 +272,35 @@ void TDocument::ExportRouting(const std::string& routing) {
   const std::optional<std::string> chosen = User().PromptForFileName(
       SaveDialogRequest(Const::TitleExportRouting, Const::FilterRouting, SaveDialogDir, proposed));
   if (!chosen) return;
-  if (!WriteWholeFile(*chosen, routing))
-    User().ShowMessage(std::string(Const::MsgCouldNotExport) + *chosen);
+  std::string problem;
+  if (!WriteWholeFile(*chosen, routing, problem))
+    User().ShowMessage(std::string(Const::MsgCouldNotExport) + *chosen +
+                       (problem.empty() ? "" : "\r" + problem));
+}
+
+// A copy that the file holds again has nothing to give back; the others are offered once each.
+void TDocument::OfferKeptCopies() {
+  for (const TKeptCopy& kept : FindKeptCopies()) {
+    const std::optional<std::string> old = ReadRegularFile(kept.Copy, MaxDocumentSize);
+    if (!old) continue;
+    if (ReadRegularFile(kept.Target, MaxDocumentSize) == old) {
+      RemoveKeptCopy(kept);
+      continue;
+    }
+    const std::string question = std::string(Const::MsgKeptCopyFound) + kept.Target +
+                                 std::string(Const::MsgKeptCopyWhere) + kept.Copy +
+                                 std::string(Const::MsgKeptCopyQuestion);
+    const TModalResult answer =
+        User().MessageDlg(question, TMsgDlgType::Warning, mbYes | mbNo | mbCancel);
+    if (answer == TModalResult::No) {
+      RemoveKeptCopy(kept);
+    } else if (answer == TModalResult::Yes) {
+      if (!PutBackKeptCopy(kept))
+        User().ShowMessage(std::string(Const::MsgKeptCopyNotPutBack) + kept.Target);
+      else if (IsDocument(kept.Target) && !Modified)
+        LoadFile(Name);  // the editor shows what the file holds now
+    }
+  }
 }
 
 // ---- Recent files ----

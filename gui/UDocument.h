@@ -38,7 +38,8 @@ class TDocument : public QObject {
   QString Caption() const;
   const std::vector<std::string>& RecentFiles() const { return Recent; }
 
-  // Loads a file into the editor; one that cannot be read is said and leaves no document.
+  // Loads a file into the editor; one that cannot be read is said and leaves no document, one
+  // for which memory is short is said and leaves everything as it was.
   void LoadFile(const std::string& path);
   // The editor empty, with no file.
   void ClearAll();
@@ -58,6 +59,9 @@ class TDocument : public QObject {
   bool IsDocument(const std::string& path) const;
   // On activation: offers to load the file again when another program changed it.
   void CheckDiskFile();
+  // At the start: offers back the old contents that saves cut short by a kill left in kept
+  // copies (Yes puts them back, No removes the copy, Cancel keeps it for the next start).
+  void OfferKeptCopies();
   void FormCloseQuery(bool& canClose);
   // A routing, written to a file proposed beside the document, as documents are saved.
   void ExportRouting(const std::string& routing);

@@ -381,6 +381,7 @@ void TFmMain::RequestClose() {
 // ---- Settings ----
 
 void TFmMain::FormActivate() {
+  Document->OfferKeptCopies();
   const TValidation result = GlobalIni.Load();
   if (result == TValidation::GiveUp)
     RequestClose();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <type_traits>
 
@@ -219,6 +220,26 @@ bool PaneShows(const QPlainTextEdit& pane, const QString& text) {
   // The count holds the paragraph separator that ends the last line; the text has none.
   if (document.characterCount() - 1 != text.size()) return false;
   return document.toRawText().replace(QChar(ParagraphSeparator), u'\n') == text;
+}
+
+bool RoomToShow(const QString& text) {
+  // Measured with Qt 6.4 at the height of setPlainText: up to 40 bytes a character and 600 a
+  // line (texts of 30 million characters in 0.1 to 4 million lines), with room to spare.
+  constexpr size_t PerCharacter = 48;
+  constexpr size_t PerLine = 720;
+  const size_t characters = static_cast<size_t>(text.size());
+  const size_t lines = static_cast<size_t>(text.count(u'\n')) + 1;
+  constexpr size_t most = std::numeric_limits<size_t>::max() / 2;
+  if (characters > most / PerCharacter || lines > most / PerLine) return false;
+  const size_t need = characters * PerCharacter + lines * PerLine;
+  void* room = ::operator new(need, std::nothrow);
+  if (!room) return false;
+    // The block is used as far as the compiler knows, so that the request is really made.
+#if defined(__GNUC__)
+  asm volatile("" : : "r"(room) : "memory");
+#endif
+  ::operator delete(room);
+  return true;
 }
 
 std::string PaneBytes(const QPlainTextEdit& pane, TTextEncoding encoding) {

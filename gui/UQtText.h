@@ -34,6 +34,10 @@ bool EncodingHolds(const QString& text, TTextEncoding encoding);
 
 // True when the pane holds this text, each line break as one LF.
 bool PaneShows(const QPlainTextEdit& pane, const QString& text);
+// True when there is room to fill a pane with the text. A pane's document takes many times
+// the text's size, and Qt's text classes cannot fail cleanly when memory runs out (they end
+// the program), so the room is asked for and given back first.
+bool RoomToShow(const QString& text);
 
 // The text of a pane as bytes, and a whole new text for it (undoable when asked).
 std::string PaneBytes(const QPlainTextEdit& pane, TTextEncoding encoding);

@@ -1,7 +1,9 @@
 // The main window: layout and menu, pane sizing, change tracking, loading and saving, the
 // document commands with their prompt, the Route menu, flags and Save & Run.
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -17,11 +19,13 @@
 #include <QUrl>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "core/text/UConfig.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
+#include "core/text/UTxtFile.h"
 #include "gui/UHighlight.h"
 #include "gui/UPaneWork.h"
 #include "gui/support/EditorFixture.h"
@@ -881,6 +885,121 @@ TEST_F(FmMainTest, Save_failureKeepsTheOldFileAndTheChanges) {
     EXPECT_EQ(TTempDir::Read(locked), old);
     fs::permissions(Doom.Path("locked"), fs::perms::owner_all);
   }
+#endif
+}
+
+// A save to a name whose links lead round in a loop fails with the reason, and the link stays.
+TEST_F(FmMainTest, Save_toALinkLoopSaysWhyAndKeepsTheLink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
+  Start();
+  const std::string loop = Doom.Path("t.cfg");
+  fs::create_symlink("t.cfg", loop);
+  SetEditor("x 1\r\n");
+  Fake.Files = {loop};
+  Trigger("MMSaveAs");
+  EXPECT_EQ(Fake.Texts().back(),
+            "Could not save File!\r" + loop + "\r" + std::string(Const::MsgLinkLoop));
+  EXPECT_TRUE(fs::is_symlink(loop));
+  EXPECT_TRUE(Main->IsModified());
+#endif
+}
+
+// The address space the test process holds now, in bytes; 0 when it cannot be told.
+#ifndef _WIN32
+rlim_t AddressSpaceInUse() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) << 10;
+  return 0;
+}
+#endif
+
+// Loading a file that the memory left cannot show says so and leaves everything as it was:
+// the editor's text, its file and the routing pane. Qt's text classes would end the program.
+TEST_F(FmMainTest, LoadFile_withoutMemoryForItSaysSoAndLeavesEverythingAsItWas) {
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the limit is a POSIX one, and the sanitizer's runtime holds its own memory";
+#else
+  Start();
+  const std::string before = Doom.Write("before.cfg", "keep 1\r\n");
+  OpenFile(before);
+  Trigger("MMRoute");
+  const std::string routed = Main->RoutingText();
+  std::string lines;
+  while (lines.size() < (size_t{24} << 20)) lines += "sv_hostname \"a server of its own\"\r\n";
+  const std::string big = Doom.Write("big.cfg", lines);
+  std::string().swap(lines);
+  const rlim_t inUse = AddressSpaceInUse();
+  ASSERT_GT(inUse, 0u);
+  rlimit old{};
+  getrlimit(RLIMIT_AS, &old);
+  rlimit tight = old;
+  tight.rlim_cur = inUse + (rlim_t{256} << 20);  // the file and its text fit, its pane not
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  Fake.Files = {big};
+  Trigger("MMOpen");
+  setrlimit(RLIMIT_AS, &old);
+  EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{"Select ZDaemon Server Configuration",
+                                                    std::string(Const::MsgPaneWorkFailed)}));
+  EXPECT_EQ(Main->DocumentName(), before);
+  EXPECT_EQ(Main->EditorText(), "keep 1\r\n");
+  EXPECT_EQ(Main->RoutingText(), routed);
+#endif
+}
+
+// What saves cut short by a kill left behind is offered back at the start: Yes puts it back
+// (into the document too), No removes the copy, Cancel keeps it for the next start, and a copy
+// that the file holds again goes without a question.
+TEST_F(FmMainTest, KeptCopies_areOfferedBackAtTheStart) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a process id that no process holds is found by fork";
+#else
+  TTempDir user;
+  TScopedEnvironment environment{"XDG_CONFIG_HOME"};
+  TScopedEnvironment::Set("XDG_CONFIG_HOME", user.Dir());
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);  // a process id no process holds
+  const std::string pid = std::to_string(child);
+  const std::string kept = KeptCopiesFolder();
+  struct Case {
+    std::string Name;
+    std::string Now;
+    TModalResult Answer;
+    std::string After;
+    bool CopyStays;
+  };
+  const std::vector<Case> cases = {{"a.cfg", "cut", TModalResult::Yes, "old a\r\n", false},
+                                   {"b.cfg", "cut", TModalResult::No, "cut", false},
+                                   {"c.cfg", "cut", TModalResult::Cancel, "cut", true},
+                                   {"d.cfg", "old d\r\n", TModalResult::Yes, "old d\r\n", false}};
+  std::vector<std::string> questions;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string target = Doom.Write(c.Name, c.Now);
+    const std::string copy = kept + pid + "-" + std::to_string(i) + "-" + c.Name;
+    user.Write("vostrel/kept/" + pid + "-" + std::to_string(i) + "-" + c.Name + ".target", target);
+    user.Write("vostrel/kept/" + pid + "-" + std::to_string(i) + "-" + c.Name,
+               "old " + c.Name.substr(0, 1) + "\r\n");
+    if (c.Now != "cut") continue;
+    Fake.Answers.push_back(c.Answer);
+    questions.push_back(std::string(Const::MsgKeptCopyFound) + target +
+                        std::string(Const::MsgKeptCopyWhere) + copy +
+                        std::string(Const::MsgKeptCopyQuestion));
+  }
+  Create(Doom.Path("a.cfg"));  // the document is one of the files
+  ShowMain();
+  EXPECT_EQ(Fake.Texts(), questions);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(TTempDir::Read(Doom.Path(c.Name)), c.After) << c.Name;
+    EXPECT_EQ(fs::exists(kept + pid + "-" + std::to_string(i) + "-" + c.Name), c.CopyStays)
+        << c.Name;
+  }
+  EXPECT_EQ(Main->EditorText(), "old a\r\n");
+  EXPECT_FALSE(Main->IsModified());
 #endif
 }
 
