@@ -122,7 +122,7 @@ void CatchStop() {
 class TTypedLines {
  public:
   TTypedLines() {
-    std::thread([this] {
+    std::thread([] {
       char buffer[4096];
       while (std::fgets(buffer, sizeof buffer, stdin)) {
         std::string line(buffer);
