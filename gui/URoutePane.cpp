@@ -13,9 +13,12 @@
 #include "core/effective/UDeleteComments.h"
 #include "core/effective/UDeleteDoubles.h"
 #include "core/effective/UEffective.h"
+#include "core/route/UCheck.h"
 #include "core/route/URouteCfg.h"
-#include "core/route/UValues.h"
+#include "core/run/ULastStart.h"
+#include "core/run/ULaunch.h"
 #include "core/settings/UIni.h"
+#include "core/settings/UState.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
 #include "core/text/UTxtFile.h"
@@ -140,19 +143,24 @@ std::function<TPaneContent(const std::atomic<bool>&)> TRoutePane::PaneJob(
   }
   std::string text = Document.EditorText();
   if (command == TPaneCommand::CheckSyntax) {
-    return [text = std::move(text), file = Document.FileName(),
+    // The launch of the last start's ticks on the editor's text, unsaved changes included.
+    TRunChoices choices = LoadLastStart(StateFilePath(GlobalIni.IniFile()));
+    choices.RunFileName = Document.FileName();
+    return [text = std::move(text), args = LaunchArguments(LaunchOf("", "", choices)),
             doomDir = GlobalIni.DoomDir](const std::atomic<bool>& cancel) {
-      // One line per complaint, in the order the server would make them; each knows its place.
-      const TServerState state = ExecuteConfiguration(text, file, doomDir, &cancel);
+      // One line per finding, in the order the server would meet them; each knows its place,
+      // but the command line's, which stand in no file.
+      const TLaunchCheck check = CheckLaunch(args, doomDir, text, &cancel);
       std::string lines;
       TRouteOrigins origins;
-      for (const TDiagnostic& diagnostic : state.Diagnostics) {
-        AppendLine(lines, DiagnosticLine(diagnostic));
-        origins.Lines.push_back({static_cast<uint32_t>(origins.Files.size()),
-                                 static_cast<uint32_t>(std::max(diagnostic.Line, 1))});
-        origins.Files.push_back(diagnostic.File);
+      for (const TDiagnostic& finding : check.Findings) {
+        AppendLine(lines, FindingLine(finding));
+        const bool inFile = finding.File != CommandLineName;
+        origins.Lines.push_back({inFile ? static_cast<uint32_t>(origins.Files.size()) : UINT32_MAX,
+                                 static_cast<uint32_t>(std::max(finding.Line, 0))});
+        if (inFile) origins.Files.push_back(finding.File);
       }
-      if (state.Diagnostics.empty()) lines = Const::SyntaxClean;
+      if (check.Findings.empty()) lines = Const::SyntaxClean;
       return PaneContentOf(std::move(lines), std::move(origins));
     };
   }

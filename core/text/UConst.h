@@ -137,7 +137,7 @@ inline constexpr std::string_view FilterServerOther = "DOOM Server (*)|*";
 inline constexpr std::string_view RouteTooDeep = "[ERROR: Too many recursions!]";
 inline constexpr std::string_view RouteTooLarge = "[ERROR: Routing too large!]";
 // What Check Syntax shows when the server would complain of nothing.
-inline constexpr std::string_view SyntaxClean = "[Syntax OK: the server complains of nothing]";
+inline constexpr std::string_view SyntaxClean = "[Syntax OK: the check finds nothing]";
 // Over the panes while a Route command takes longer than half a second.
 inline constexpr std::string_view PaneBusy = "Working... Press Esc to cancel.";
 // A Route command that ran out of memory; the routing pane stays as it was.

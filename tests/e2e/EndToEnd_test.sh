@@ -403,9 +403,16 @@ await_window "Export Routing as..."
 focus "$Win"
 key Return
 await_gone "Export Routing as..."
-# The server knows no "sv_motd" either.
-printf '%s\r\n%s' "$Doom/maps.cfg:1: Unknown command \"Xmap\"" \
-  "$Doom/maps.cfg:2: Unknown command \"sv_motd\"" >"$Tmp/expected.syntax"
+# The check of the launch of the last start (extra.wad ticked) on this file: the folder has no
+# IWAD, the server knows no "sv_motd" either, and the file sets no gametype.
+printf '%s\r\n' "command line: error: Cannot find a game IWAD (doom.wad, doom2.wad, heretic.wad, etc.) (without -iwad the server looks in $Doom/, and stops)" \
+  "command line:6: warning: Can't find 'extra.wad' (the server starts without it)" \
+  "$Doom/maps.cfg:1: warning: Unknown command \"Xmap\"" \
+  "$Doom/maps.cfg:2: warning: Unknown command \"sv_motd\"" \
+  "$Doom/maps.cfg: error: You need to specify at least the gametype before zserv will run. (gametype is set nowhere)" \
+  >"$Tmp/expected.syntax"
+printf '%s' "$Doom/maps.cfg: note: rcon_password is empty: nobody can administer the server remotely" \
+  >>"$Tmp/expected.syntax"
 await_bytes "$Doom/maps-routing.txt" "$Tmp/expected.syntax" "what Check Syntax shows"
 
 step "New (Ctrl+N) without a prompt; type a line"

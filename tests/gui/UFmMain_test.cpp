@@ -22,6 +22,9 @@
 #include <fstream>
 #include <functional>
 
+#include "core/run/ULastStart.h"
+#include "core/settings/UIni.h"
+#include "core/settings/UState.h"
 #include "core/text/UConfig.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
@@ -31,6 +34,7 @@
 #include "gui/support/EditorFixture.h"
 #include "gui/support/Palettes.h"
 #include "support/ScopedState.h"
+#include "support/WadBytes.h"
 #ifdef _WIN32
 #include "support/LockedFile.h"
 #else
@@ -530,34 +534,51 @@ TEST_F(FmMainTest, RoutingPane_untitledTextGoesToItsLinesOnly) {
   EXPECT_TRUE(Fake.Shown.empty());
 }
 
-TEST_F(FmMainTest, CheckSyntax_listsTheServersComplaintsWhereTheyAre) {
+TEST_F(FmMainTest, CheckSyntax_listsTheChecksFindingsWhereTheyAre) {
+  Doom.Write("doom2.wad", WadBytes("IWAD", MapLumps("MAP01")));
   const std::string inc = Doom.Write("inc.cfg", "maxplayers 8\r\nset\r\n");
   Start();
   const std::string server =
-      Doom.Write("server.cfg", "bogus 1\r\nmaxplayers 4\r\nexec inc.cfg\r\nexec nothere.cfg\r\n");
+      Doom.Write("server.cfg",
+                 "bogus 1\r\nmaxplayers 4\r\nexec inc.cfg\r\nexec nothere.cfg\r\n"
+                 "gametype 1\r\nrcon_password \"x7!Kq9\"\r\n");
   OpenFile(server);
   ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
   Type("x");  // the editor's text is checked, unsaved changes included
   Key(Qt::CTRL | Qt::Key_Y);
-  EXPECT_EQ(Main->RoutingText(), server + ":1: Unknown command \"xbogus\"\r\n" + inc +
-                                     ":2: usage: set <variable> <value>\r\n" + server +
-                                     ":4: Could not open \"nothere.cfg\"");
+  EXPECT_EQ(Main->RoutingText(),
+            "command line: note: without -iwad the check assumes doom2.wad (found: doom2.wad); "
+            "which one the server takes among several was not measured\r\n" +
+                server + ":1: warning: Unknown command \"xbogus\"\r\n" + inc +
+                ":2: warning: usage: set <variable> <value>\r\n" + server +
+                ":4: warning: Could not open \"nothere.cfg\"");
   EXPECT_FALSE(Main->RouteGrey());
   EXPECT_GT(Main->RouteHeight(), 3 * Main->RouteLineStep());
-  EnterOnRouting(2);
+  EnterOnRouting(3);
+  EXPECT_EQ(Caret(), std::make_pair(server, 4));
+  EnterOnRouting(0);  // the command line stands in no file
   EXPECT_EQ(Caret(), std::make_pair(server, 4));
   Fake.Answers = {TModalResult::No};
-  DoubleClickRouting(1);
+  DoubleClickRouting(2);
   EXPECT_EQ(Caret(), std::make_pair(inc, 2));
 
+  // The launch is the last start's: with its -iwad ticked, a sound text is clean.
+  ASSERT_TRUE(SaveLastStart(StateFilePath(GlobalIni.IniFile()), {{}, {"-iwad doom2.wad"}, {}, ""}));
   Trigger("MMNew");
-  SetEditor("maxplayers 8");
+  SetEditor("gametype 1\nrcon_password \"x7!Kq9\"\nmaxplayers 8");
   Trigger("MMChSyntax");
-  EXPECT_EQ(Main->RoutingText(), "[Syntax OK: the server complains of nothing]");
+  EXPECT_EQ(Main->RoutingText(), "[Syntax OK: the check finds nothing]");
   Fake.Shown.clear();
   EnterOnRouting(0);
   EXPECT_EQ(Caret(), std::make_pair(std::string("?"), 1));
   EXPECT_TRUE(Fake.Shown.empty());
+  SetEditor("maxplayers 8\naddmap\n");
+  Trigger("MMChSyntax");
+  EXPECT_EQ(Main->RoutingText(),
+            "?:2: warning: addmap without a map does nothing\r\n"
+            "?: error: You need to specify at least the gametype before zserv will run. (gametype "
+            "is set nowhere)\r\n"
+            "?: note: rcon_password is empty: nobody can administer the server remotely");
 }
 
 // A file that executes itself twice, with empty lines between: its routing reads the 256 MiB
