@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "core/settings/UIni.h"
@@ -17,6 +19,7 @@
 #include "core/text/UIgnore.h"
 #include "core/text/UUser.h"
 #include "gui/UHighlight.h"
+#include "gui/UMessageBar.h"
 
 namespace {
 
@@ -46,16 +49,22 @@ QString NameOfFile(const std::string& path) {
 TDocument::TDocument(QPlainTextEdit& meEdit, const TPaneHighlighter& editColours, QObject* parent)
     : QObject(parent), MeEdit(meEdit), EditColours(editColours), SaveDialogDir(AppDir()) {
   connect(&MeEdit, &QPlainTextEdit::textChanged, this, &TDocument::MeEditChange);
+  // Undone back to the text last loaded or saved, the document has no changes again.
+  connect(MeEdit.document(), &QTextDocument::modificationChanged, this, [this](bool changed) {
+    if (!changed && Modified && !Clearing && HasUndoSteps()) ClearModified();
+  });
   Recent = LoadRecentFiles(RecentFilesPath(GlobalIni.IniFile()));
 }
 
 std::string TDocument::EditorText() const { return PaneBytes(MeEdit, TextEncoding); }
 
+// An untitled text shows its changes too, under a name of its own.
 QString TDocument::Caption() const {
   QString caption = Qs(Const::MainCaption);
-  if (Name != Unset)
-    caption = NameOfFile(Name) + (Modified ? Qs(Const::CaptionUnsaved) : QString()) +
-              Qs(Const::CaptionSeparator) + caption;
+  if (Name != Unset || Modified)
+    caption = (Name != Unset ? NameOfFile(Name) : Qs(Const::CaptionUntitled)) +
+              (Modified ? Qs(Const::CaptionUnsaved) : QString()) + Qs(Const::CaptionSeparator) +
+              caption;
   return caption;
 }
 
@@ -81,14 +90,49 @@ void TDocument::LoadFile(const std::string& path) {
     emit Loading();  // a routing of the text before has no place beside this one
     Name = path;
     OnDisk = VersionOf(path, bytes.Bytes);
+    Announced.reset();
+    const TLineEnds ends = LineEndsOf(bytes.Bytes, NativeLineEnd());
+    Ends = ends.Kind;
+    Binary = LooksBinary(bytes.Bytes);
     std::string().swap(bytes.Bytes);  // the pane needs the room
     TextEncoding = shown.Encoding;
     if (!shownAlready) MeEdit.setPlainText(shown.Text);
+    MeEdit.setReadOnly(Binary);
+    AnnounceLoaded(ends);
   } catch (const std::bad_alloc&) {
     User().ShowMessage(Const::MsgPaneWorkFailed);
     return;
   }
   ClearModified();
+  emit Loaded();
+}
+
+void TDocument::AnnounceLoaded(const TLineEnds& ends) {
+  if (!Bar) return;
+  if (Binary) {
+    ShowBinaryBar();
+  } else if (ends.Mixed) {
+    const char* kind = ends.Kind == TLineEnd::CrLf ? "CR LF"
+                       : ends.Kind == TLineEnd::Lf ? "LF"
+                                                   : "CR";
+    Bar->Show(Qs(Const::BarMixedEnds) + QLatin1String(kind) + u'.',
+              TMessageBar::TKind::Information);
+  } else if (ends.Kind == TLineEnd::Cr) {
+    Bar->Show(Qs(Const::BarLoneCr), TMessageBar::TKind::Warning);
+  } else {
+    Bar->Dismiss();
+  }
+}
+
+// Editing is the user's choice; the file is then saved as any other.
+void TDocument::ShowBinaryBar() {
+  if (!Bar) return;
+  Bar->Show(Qs(Const::BarBinary), TMessageBar::TKind::Warning,
+            {{Qs(Const::BarEditAnyway), "BtEditAnyway", [this] {
+                Binary = false;
+                MeEdit.setReadOnly(false);
+                FocusEditor();
+              }}});
 }
 
 void TDocument::ClearAll() {
@@ -96,6 +140,10 @@ void TDocument::ClearAll() {
   MeEdit.clear();
   Clearing = false;
   TextEncoding = TTextEncoding::Utf8;
+  Ends = NativeLineEnd();
+  Binary = false;
+  MeEdit.setReadOnly(false);
+  if (Bar) Bar->Dismiss();
   Name = Unset;
   OnDisk = {};
   ClearModified();
@@ -115,15 +163,23 @@ void TDocument::MeEditChange() {
   if (!Clearing && !EditColours.IsColouring()) MarkModified();
 }
 
+// The text of the last load or save is told by the undo steps; a text put in whole (which
+// leaves none) is a change in any case.
+bool TDocument::HasUndoSteps() const {
+  const QTextDocument& text = *MeEdit.document();
+  return text.isUndoAvailable() || text.isRedoAvailable();
+}
+
 void TDocument::MarkModified() {
   ++EditCount;
-  Modified = true;
+  Modified = !HasUndoSteps() || MeEdit.document()->isModified();
   emit Edited();
   emit Changed();
 }
 
 void TDocument::ClearModified() {
   Modified = false;
+  MeEdit.document()->setModified(false);
   emit Changed();
 }
 
@@ -188,18 +244,28 @@ void TDocument::SaveSettings() {
 
 bool TDocument::SaveFile() {
   if (Name == Unset) return SaveFileAs();
+  // A file that is no text is written only once the user has chosen to edit it.
+  if (Binary) {
+    ShowBinaryBar();
+    return false;
+  }
   if (!MayOverwrite()) return false;
   TTextEncoding encoding = TextEncoding;
   const std::optional<std::string> bytes = BytesToSave(encoding);
   if (!bytes) return false;
   std::string problem;
+  errno = 0;
   if (!WriteWholeFile(Name, *bytes, problem)) {
+    // Why it failed, as the system says it (a read-only file system, a full disk).
+    const int error = errno;
+    if (problem.empty() && error != 0) problem = std::strerror(error);
     User().ShowMessage(std::string(Const::MsgCouldNotSave) + Name +
-                       (problem.empty() ? "" : "\r" + problem));
+                       (problem.empty() ? std::string() : "\r" + problem));
     return false;
   }
   TextEncoding = encoding;
   OnDisk = VersionOf(Name, *bytes);
+  Announced.reset();
   ClearModified();
   RememberRecent(Name);
   return true;
@@ -239,21 +305,26 @@ std::optional<std::string> TDocument::BytesToSave(TTextEncoding& encoding) {
       return std::nullopt;
     encoding = TTextEncoding::Utf8;
   }
-  return FromPane(text, encoding);
+  return WithLineEnds(FromPane(text, encoding), Ends);
 }
 
+// Said in the bar, so that the keys being typed go on into the text. Once said, the same
+// change is not said again; Keep makes a later save overwrite it without asking.
 void TDocument::CheckDiskFile() {
-  if (CheckingDisk || Closing || Modified || Name == Unset || OnDisk.Name != Name) return;
+  if (!Bar || Closing || Modified || Name == Unset || OnDisk.Name != Name) return;
   const std::optional<TFileVersion> changed = ChangedOnDisk(OnDisk);
-  if (!changed) return;
-  CheckingDisk = true;
-  const TModalResult answer = User().MessageDlg(ChangedOnDiskQuestion(Const::MsgLoadAgain),
-                                                TMsgDlgType::Warning, mbYes | mbNo);
-  CheckingDisk = false;
-  if (answer == TModalResult::Yes && !Modified)
-    LoadFile(Name);
-  else
-    OnDisk = *changed;  // asked once; a later save overwrites without asking again
+  if (!changed ||
+      (Announced && Announced->Digest == changed->Digest && Announced->Size == changed->Size))
+    return;
+  Announced = *changed;
+  const std::string name = Name;
+  Bar->Show(PathToQt(Name) + Qs(Const::BarChangedOnDisk), TMessageBar::TKind::Warning,
+            {{Qs(Const::BarReload), "BtReload",
+              [this, name] {
+                // Changes typed since the bar came up are asked about first.
+                if (Name == name && AskSave()) LoadFile(name);
+              }},
+             {Qs(Const::BarKeep), "BtKeep", [this, version = *changed] { OnDisk = version; }}});
 }
 
 void TDocument::FormCloseQuery(bool& canClose) {

@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/ULineEnds.h"
 #include "core/text/UTxtFile.h"
 #include "gui/UQtText.h"
 
 class QPlainTextEdit;
+class TMessageBar;
 class TPaneHighlighter;
 
 class TDocument : public QObject {
@@ -37,6 +39,15 @@ class TDocument : public QObject {
   // program's name.
   QString Caption() const;
   const std::vector<std::string>& RecentFiles() const { return Recent; }
+
+  // Where the document tells what needs no answer: line ends, a file that is no text, a change
+  // on disk. Set once, before the first load.
+  void SetMessageBar(TMessageBar& bar) { Bar = &bar; }
+  // The line ends a save writes: those the file was loaded with (the majority of a mixed
+  // file), the system's own for a new document.
+  TLineEnd LineEnd() const { return Ends; }
+  // True while a file that is mostly not text is shown read-only.
+  bool IsBinaryReadOnly() const { return Binary; }
 
   // Loads a file into the editor; one that cannot be read is said and leaves no document, one
   // for which memory is short is said and leaves everything as it was.
@@ -72,8 +83,9 @@ class TDocument : public QObject {
   void SetRecentFiles(std::vector<std::string> files);
 
  signals:
-  // Before the editor's text is replaced by a file's.
+  // Before the editor's text is replaced by a file's, and once it has been.
   void Loading();
+  void Loaded();
   // The editor's text was changed by the user or a command.
   void Edited();
   // The name or the unsaved-changes state changed: the caption changes with them.
@@ -85,6 +97,7 @@ class TDocument : public QObject {
  private:
   void MeEditChange();
   void MarkModified();
+  bool HasUndoSteps() const;
   void ClearModified();
   // The questions before a save: may a file changed by another program be overwritten, and
   // the bytes to write (nothing when the user declined the encoding they need).
@@ -93,6 +106,9 @@ class TDocument : public QObject {
   std::string ChangedOnDiskQuestion(std::string_view question) const;
   void RememberCfgFolder(const std::string& folder);
   void SaveSettings();
+  // What the bar says of a file just loaded: that it is no text, or of its line ends.
+  void AnnounceLoaded(const TLineEnds& ends);
+  void ShowBinaryBar();
 
   QPlainTextEdit& MeEdit;
   const TPaneHighlighter& EditColours;
@@ -101,9 +117,12 @@ class TDocument : public QObject {
   bool Closing = false;
   uint64_t EditCount = 0;
   TTextEncoding TextEncoding = TTextEncoding::Utf8;
-  std::string SaveDialogDir;  // where Save as starts: AppDir
-  TFileVersion OnDisk;        // the file as last loaded or saved
-  bool CheckingDisk = false;
-  bool Clearing = false;  // ClearAll empties the editor without a change event
+  std::string SaveDialogDir;              // where Save as starts: AppDir
+  TFileVersion OnDisk;                    // the file as last loaded or saved
+  std::optional<TFileVersion> Announced;  // the change on disk the bar told of last
+  bool Clearing = false;                  // ClearAll empties the editor without a change event
   std::vector<std::string> Recent;
+  TMessageBar* Bar = nullptr;
+  TLineEnd Ends = NativeLineEnd();
+  bool Binary = false;
 };

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "gui/UGuiUser.h"
 #include "gui/UHighlight.h"
 #include "gui/UMainMenu.h"
+#include "gui/UMessageBar.h"
 #include "gui/UPanes.h"
 #include "gui/URoutePane.h"
 #include "gui/URouteView.h"
@@ -119,17 +121,34 @@ void TFmMain::CreatePanes() {
   auto* top = new TFillPanel(PnLeft);
   PnTop = top;
   PnTop->setObjectName("PnTop");
-  MeRoute = new TRouteView(PnTop);
+  // Each pane with its message bar above it.
+  auto* routeBox = new QWidget(PnTop);
+  RouteBar = new TMessageBar(routeBox);
+  RouteBar->setObjectName("RouteBar");
+  MeRoute = new TRouteView(routeBox);
   MeRoute->setObjectName("MeRoute");
   MeRoute->setToolTip(Qs(Const::TipRouting));
   MeRoute->setFont(PaneFont(8));
-  top->Child = MeRoute;
+  auto* routeColumn = new QVBoxLayout(routeBox);
+  routeColumn->setContentsMargins(0, 0, 0, 0);
+  routeColumn->setSpacing(0);
+  routeColumn->addWidget(RouteBar);
+  routeColumn->addWidget(MeRoute, 1);
+  top->Child = routeBox;
 
   auto* bottom = new TFillPanel(PnLeft);
   PnBottom = bottom;
   PnBottom->setObjectName("PnBottom");
-  MeEdit = Pane(PnBottom, "MeEdit", Const::TipEditor, 10);
-  bottom->Child = MeEdit;
+  auto* editBox = new QWidget(PnBottom);
+  EditBar = new TMessageBar(editBox);
+  EditBar->setObjectName("EditBar");
+  MeEdit = Pane(editBox, "MeEdit", Const::TipEditor, 10);
+  EditColumn = new QVBoxLayout(editBox);
+  EditColumn->setContentsMargins(0, 0, 0, 0);
+  EditColumn->setSpacing(0);
+  EditColumn->addWidget(EditBar);
+  EditColumn->addWidget(MeEdit, 1);
+  bottom->Child = editBox;
 
   Splitter = new TSplitterBar(stack, [this](int height) { SetRouteHeight(height); });
   Splitter->setObjectName("Splitter");
@@ -149,6 +168,7 @@ void TFmMain::CreatePanes() {
 // questions end in the settings dialog when the settings cannot be saved.
 void TFmMain::CreateDocument() {
   Document = new TDocument(*MeEdit, *EditColours, this);
+  Document->SetMessageBar(*EditBar);
   connect(Document, &TDocument::Changed, this, &TFmMain::UpdateCaption);
   connect(Document, &TDocument::SettingsNotSaved, this, &TFmMain::EditPreferences);
 }
@@ -157,7 +177,10 @@ void TFmMain::CreateDocument() {
 // an edit leaves the pane out of date; the pane grows to show a short result whole.
 void TFmMain::CreateRoutePane() {
   Routing = new TRoutePane(*this, *PnLeft, *MeRoute, *Document);
+  Routing->SetMessageBar(*RouteBar);
   connect(Document, &TDocument::Loading, Routing, &TRoutePane::CancelPaneWork);
+  // Another file opened: the routing of the one before is gone with it.
+  connect(Document, &TDocument::Loaded, Routing, &TRoutePane::DocumentLoaded);
   connect(Document, &TDocument::Edited, Routing, [this] { Routing->SetRouteGrey(true); });
   connect(Routing, &TRoutePane::Filled, this, &TFmMain::FitRoutePane);
 }

@@ -12,6 +12,8 @@
 #include "gui/UQtText.h"
 
 class QPlainTextEdit;
+class QVBoxLayout;
+class TMessageBar;
 class QWidget;
 class TDocument;
 class TPaneHighlighter;
@@ -109,6 +111,9 @@ class TFmMain : public QMainWindow {
   QWidget* Splitter = nullptr;
   QWidget* PnBottom = nullptr;
   TRouteView* MeRoute = nullptr;
+  TMessageBar* RouteBar = nullptr;
+  TMessageBar* EditBar = nullptr;
+  QVBoxLayout* EditColumn = nullptr;
   QPlainTextEdit* MeEdit = nullptr;
   TPaneHighlighter* EditColours = nullptr;
   TDocument* Document = nullptr;

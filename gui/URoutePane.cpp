@@ -25,6 +25,7 @@
 #include "core/text/UUser.h"
 #include "gui/UColours.h"
 #include "gui/UDocument.h"
+#include "gui/UMessageBar.h"
 #include "gui/URouteView.h"
 
 namespace {
@@ -75,6 +76,22 @@ void TRoutePane::SetRouteGrey(bool grey) {
 void TRoutePane::ClearAll() {
   CancelPaneWork();
   ShowInRoutePane(TPaneContent{});
+  if (Bar) Bar->Dismiss();
+}
+
+void TRoutePane::DocumentLoaded() {
+  if (!OpeningSource) ClearAll();
+}
+
+// A cut routing says so over the pane, not only in its last line; what a filter or Delete
+// both makes of it is the cut routing's as well.
+void TRoutePane::AnnounceCut(TPaneCommand command) {
+  if (!Bar) return;
+  if (!Content->Cut)
+    Bar->Dismiss();
+  else
+    Bar->Show(Qs(command == TPaneCommand::Route ? Const::BarCut : Const::BarCutEffective),
+              TMessageBar::TKind::Warning);
 }
 
 // The text before is let go first: the view and the new text need the room.
@@ -190,6 +207,7 @@ void TRoutePane::ShowPaneResult(TPaneCommand command, std::optional<TPaneContent
                      : command == TPaneCommand::CheckSyntax ? TPaneHeaders::None
                                                             : TPaneHeaders::Open;
   ShowInRoutePane(std::move(*content));
+  AnnounceCut(command);
   // A filter keeps the colour; a text edited while it was routed is out of date at once.
   if (!filter) SetRouteGrey(Document.Edits() != editsAtStart);
   emit Filled();
@@ -252,7 +270,10 @@ void TRoutePane::GoToSource(int paneLine) {
       User().ShowMessage(std::string(Const::MsgFileNotFound) + place->File);
       return;
     }
-    if (!Document.OpenPath(place->File)) return;
+    OpeningSource = true;
+    const bool opened = Document.OpenPath(place->File);
+    OpeningSource = false;
+    if (!opened) return;
   }
   Document.ShowEditorLine(place->Line);
 }

@@ -16,6 +16,7 @@
 
 class QLabel;
 class QMainWindow;
+class TMessageBar;
 class TRouteView;
 class QShortcut;
 class QTimer;
@@ -48,6 +49,12 @@ class TRoutePane : public QObject {
   void EndPaneWork();
   // The pane empty, with no work.
   void ClearAll();
+  // Another file became the document: its routing is gone with the one before, unless the
+  // file was opened from a line of this routing.
+  void DocumentLoaded();
+  // Where the pane says that its routing was cut at a size limit. Set once, at the start.
+  void SetMessageBar(TMessageBar& bar) { Bar = &bar; }
+  bool IsCut() const { return Content->Cut; }
   // Keeps the busy sign at its place when the window changes its size.
   void PlaceBusySign();
 
@@ -60,6 +67,7 @@ class TRoutePane : public QObject {
   static bool IsFilter(TPaneCommand command);
   // What the routing pane shows from now on.
   void ShowInRoutePane(TPaneContent content);
+  void AnnounceCut(TPaneCommand command);
   void StartNextPaneCommand();
   // The job of a command, with what it works on taken now: the editor's text or the pane's.
   std::function<TPaneContent(const std::atomic<bool>&)> PaneJob(TPaneCommand command) const;
@@ -83,6 +91,8 @@ class TRoutePane : public QObject {
   // shares it, so that a routing of many megabytes is not copied for it.
   std::shared_ptr<const TPaneContent> Content = std::make_shared<const TPaneContent>();
   bool Grey = true;
+  TMessageBar* Bar = nullptr;
+  bool OpeningSource = false;
   // The work: the one running, those waiting, the busy sign and its key.
   TPaneWork* Work = nullptr;
   std::deque<TPaneCommand> Waiting;

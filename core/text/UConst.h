@@ -68,6 +68,26 @@ inline constexpr std::string_view MsgChangedOnDisk = "Another program has change
 inline constexpr std::string_view MsgChangedSince = "\rsince it was loaded or saved here.\r";
 inline constexpr std::string_view MsgOverwriteChanged = "Overwrite it with the text in the editor?";
 inline constexpr std::string_view MsgLoadAgain = "Load it again?";
+// The bar over the editor: said once, without taking the keys being typed.
+inline constexpr std::string_view BarChangedOnDisk =
+    " has been changed by another program since it was loaded or saved here.";
+inline constexpr std::string_view BarReload = "&Reload";
+inline constexpr std::string_view BarKeep = "&Keep this text";
+inline constexpr std::string_view BarBinary =
+    "This file is mostly not text (a program, an archive or a picture?): it is shown "
+    "read-only and is not written unless you choose to edit it.";
+inline constexpr std::string_view BarEditAnyway = "&Edit anyway";
+inline constexpr std::string_view BarMixedEnds =
+    "The file's line ends are mixed; it is saved with the kind most of its lines end with: ";
+inline constexpr std::string_view BarLoneCr =
+    "The file's lines end with a lone CR, which the server reads as one single line; the CRs "
+    "are kept when it is saved.";
+inline constexpr std::string_view BarCut =
+    "The routing stopped at its size limit: what would follow its last line is missing.";
+inline constexpr std::string_view BarCutEffective =
+    "This is the effective configuration of the cut routing: whatever the limit left out is "
+    "missing from it.";
+inline constexpr std::string_view CaptionUntitled = "Untitled";
 // After the file's name.
 inline constexpr std::string_view MsgAskSaveUtf8 =
     "\rThe text holds characters that the file's encoding, Latin-1, cannot hold.\r"

@@ -306,11 +306,11 @@ focus "$Main"
 key ctrl+s
 await_window "$Caption"
 # The flags line stands above the caret's line (the first, where loading leaves the caret);
-# every line ends with CR LF and the Latin-1 byte is kept.
-printf '%s\r\n' 'dmflags 1028' $'// Caf\351 server' 'sv_hostname "E2E"' 'exec maps.cfg' \
+# every line ends with the LF the file was written with, and the Latin-1 byte is kept.
+printf '%s\n' 'dmflags 1028' $'// Caf\351 server' 'sv_hostname "E2E"' 'exec maps.cfg' \
   'exec missing.cfg' 'maxplayers 8' >"$Tmp/expected.cfg"
 await_bytes "$Doom/server.cfg" "$Tmp/expected.cfg" \
-  "the saved file differs (^M is CR, \$ ends a line, M-i is the byte 351 octal)"
+  "the saved file differs (\$ ends a line, M-i is the byte 351 octal)"
 
 step "Export routing (Shift+F2): the routing made before the flags, under the proposed name"
 key shift+F2
@@ -432,7 +432,7 @@ key Escape
 await_gone "Save Server Configuration as..."
 sleep 0.3
 editor_running || fail "the editor ended although the text was not saved"
-await_window Vostrel
+await_window $'Untitled* \u2013 Vostrel'  # a text of no file, with changes
 [ "$Win" = "$Main" ] || fail "the main window was replaced"
 
 step "Quit (F10), Ja, save as kept.cfg: the text was kept, and now the editor ends"

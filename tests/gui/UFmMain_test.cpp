@@ -7,10 +7,13 @@
 #include <unistd.h>
 #endif
 
+#include <gmock/gmock.h>
+
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -30,6 +33,7 @@
 #include "core/text/UCustomString.h"
 #include "core/text/UTxtFile.h"
 #include "gui/UHighlight.h"
+#include "gui/UMessageBar.h"
 #include "gui/UPaneWork.h"
 #include "gui/support/EditorFixture.h"
 #include "gui/support/Palettes.h"
@@ -44,6 +48,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// "Could not save File!", the file on the next line, and the system's reason on a line of its
+// own after it (a full disk, a read-only file system, a folder that is gone).
+testing::Matcher<std::string> SaveFailure(const std::string& path) {
+  return testing::AllOf(testing::StartsWith("Could not save File!\r" + path + "\r"),
+                        testing::Not(testing::EndsWith("\r")));
+}
 
 // A place where every write fails and nothing is replaced: a device that takes no bytes, or on
 // Windows a file that another program holds open.
@@ -274,7 +285,10 @@ TEST_F(FmMainTest, Caption_namesTheFileAndItsUnsavedChanges) {
   Start();
   EXPECT_EQ(Main->windowTitle(), "Vostrel");
   Type("x");
-  EXPECT_EQ(Main->windowTitle(), "Vostrel");  // the text belongs to no file
+  EXPECT_EQ(Main->windowTitle(), u"Untitled* \u2013 Vostrel");  // no file, but changes
+  Editor()->undo();
+  EXPECT_EQ(Main->windowTitle(), "Vostrel");  // undone back to the text it began with
+  EXPECT_FALSE(Main->IsModified());
   const std::string cfg = Doom.Write("cfg/server.cfg", "a 1");
   OpenFile(cfg);
   EXPECT_EQ(Main->windowTitle(), u"server.cfg \u2013 Vostrel");
@@ -282,6 +296,13 @@ TEST_F(FmMainTest, Caption_namesTheFileAndItsUnsavedChanges) {
   EXPECT_EQ(Main->windowTitle(), u"server.cfg* \u2013 Vostrel");
   Trigger("MMSave");
   EXPECT_EQ(Main->windowTitle(), u"server.cfg \u2013 Vostrel");
+  Type("z");
+  Editor()->undo();  // back to the saved text: no changes to ask about
+  EXPECT_EQ(Main->windowTitle(), u"server.cfg \u2013 Vostrel");
+  EXPECT_FALSE(Main->IsModified());
+  Editor()->redo();
+  EXPECT_TRUE(Main->IsModified());
+  Editor()->undo();
   Type("y");
   Fake.Files = {Doom.Path("gone/other.cfg")};  // the new name, though the write fails
   Trigger("MMSaveAs");
@@ -683,8 +704,12 @@ TEST_F(FmMainTest, StartFile_loadsWithoutTouchingCfgPath) {
   ASSERT_EQ(Fake.Shown.size(), 1u);
   EXPECT_EQ(Fake.Shown[0].Request.InitialDir, Doom.Dir() + "cfg/");
 
-  Trigger("MMSave");  // the LF and CR breaks are written as CR LF
-  EXPECT_EQ(TTempDir::Read(cfg), "a 1\r\nb 2\r\nc 3");
+  // The breaks are mixed: the bar says so once, and the save writes the majority (a tie: LF).
+  EXPECT_EQ(Main->findChild<TMessageBar*>("EditBar")->Text().toStdString(),
+            "The file's line ends are mixed; it is saved with the kind most of its lines end "
+            "with: LF.");
+  Trigger("MMSave");
+  EXPECT_EQ(TTempDir::Read(cfg), "a 1\nb 2\nc 3");
 }
 
 // A name relative to where the program started names the same file for Save as and for the
@@ -823,36 +848,55 @@ TEST_F(FmMainTest, FileChangedOnDisk_isNeitherOverwrittenUnaskedNorLeftStale) {
   EXPECT_TRUE(Fake.Shown.empty());
   EXPECT_EQ(TTempDir::Read(cfg), "xyza 1\r\n");
 
-  // Activation: unmodified, a changed file is offered again; No keeps the text and asks no more.
+  // Activation: a change on disk is told in the bar over the editor, with no question that
+  // would take the keys being typed; they go on into the text.
   const auto activate = [this] {
     QEvent activation(QEvent::WindowActivate);
     QApplication::sendEvent(Main.get(), &activation);
     QCoreApplication::processEvents();
   };
-  const std::string reload = "Another program has changed the file\r" + cfg +
-                             "\rsince it was loaded or saved here.\rLoad it again?";
+  TMessageBar& bar = *Main->findChild<TMessageBar*>("EditBar");
+  const auto press = [&bar](const char* button) {
+    QTest::mouseClick(bar.findChild<QPushButton*>(button), Qt::LeftButton);
+    QCoreApplication::processEvents();
+  };
+  const std::string told =
+      cfg + " has been changed by another program since it was loaded or saved here.";
   Doom.Write("s.cfg", "b 2\r\n");
+  activate();
+  EXPECT_TRUE(Fake.Shown.empty());
+  EXPECT_EQ(bar.Text().toStdString(), told);
+  Type(" ");
+  EXPECT_EQ(Main->EditorText(), "xyz a 1\r\n");
+  activate();  // told once
+  EXPECT_EQ(bar.Text().toStdString(), told);
+  // Reload asks about the changes typed since, then loads the file's new text.
   Fake.Answers = {TModalResult::No};
-  activate();
-  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{reload});
-  EXPECT_EQ(Fake.Shown[0].Buttons, unsigned(mbYes | mbNo));
-  EXPECT_EQ(Main->EditorText(), "xyza 1\r\n");
-  activate();
-  EXPECT_EQ(Fake.Shown.size(), 1u);
+  press("BtReload");
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"Wanna save before doing this?"});
+  EXPECT_EQ(Main->EditorText(), "b 2\r\n");
+  EXPECT_FALSE(Main->IsModified());
+  EXPECT_EQ(bar.Text(), "");
 
+  // Keep: the text stays, the change is not told again, and a save overwrites it unasked.
   Fake.Shown.clear();
   Doom.Write("s.cfg", "c 33\r\n");
-  Fake.Answers = {TModalResult::Yes};
   activate();
-  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{reload});
-  EXPECT_EQ(Main->EditorText(), "c 33\r\n");
-  EXPECT_FALSE(Main->IsModified());
+  press("BtKeep");
+  EXPECT_EQ(bar.Text(), "");
+  EXPECT_EQ(Main->EditorText(), "b 2\r\n");
+  activate();
+  EXPECT_EQ(bar.Text(), "");
+  Type("k");
+  Trigger("MMSave");
+  EXPECT_TRUE(Fake.Shown.empty());
+  EXPECT_EQ(TTempDir::Read(cfg), "kb 2\r\n");
 
   // With changes of its own the window waits for the save to ask.
-  Fake.Shown.clear();
   Type("d");
   Doom.Write("s.cfg", "e 55\r\n");
   activate();
+  EXPECT_EQ(bar.Text(), "");
   EXPECT_TRUE(Fake.Shown.empty());
 }
 
@@ -873,7 +917,7 @@ TEST_F(FmMainTest, Save_failureKeepsTheOldFileAndTheChanges) {
 #endif
     Trigger("MMSave");
   }
-  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{"Could not save File!\r" + cfg});
+  EXPECT_THAT(Fake.Texts(), testing::ElementsAre(SaveFailure(cfg)));
   EXPECT_EQ(TTempDir::Read(cfg), old);
   EXPECT_TRUE(Main->IsModified());
 
@@ -883,8 +927,8 @@ TEST_F(FmMainTest, Save_failureKeepsTheOldFileAndTheChanges) {
     const TFullTarget full(Doom);
     Fake.Files = {full.Path};
     Trigger("MMSaveAs");
-    EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{"Save Server Configuration as...",
-                                                      "Could not save File!\r" + full.Path}));
+    EXPECT_THAT(Fake.Texts(),
+                testing::ElementsAre("Save Server Configuration as...", SaveFailure(full.Path)));
   }
 #ifndef _WIN32
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
@@ -895,7 +939,7 @@ TEST_F(FmMainTest, Save_failureKeepsTheOldFileAndTheChanges) {
   Fake.Shown.clear();
   Fake.Files = {Doom.Path("gone/s.cfg")};
   Trigger("MMSaveAs");
-  EXPECT_EQ(Fake.Texts().back(), "Could not save File!\r" + Doom.Path("gone/s.cfg"));
+  EXPECT_THAT(Fake.Texts().back(), SaveFailure(Doom.Path("gone/s.cfg")));
 #ifndef _WIN32
   if (geteuid() != 0) {  // permissions do not stop root
     const std::string locked = Doom.Write("locked/s.cfg", old);
@@ -1024,9 +1068,80 @@ TEST_F(FmMainTest, KeptCopies_areOfferedBackAtTheStart) {
 #endif
 }
 
+// A save writes the line ends the file was loaded with, and says once in the bar what it does
+// with mixed ones and with lone CRs; a new document gets the system's own.
+TEST_F(FmMainTest, LineEnds_areKeptOnSave) {
+  Start();
+  TMessageBar& bar = *Main->findChild<TMessageBar*>("EditBar");
+  const std::string mixed =
+      "The file's line ends are mixed; it is saved with the kind most of its "
+      "lines end with: ";
+  const std::string loneCr =
+      "The file's lines end with a lone CR, which the server reads as one single line; the CRs "
+      "are kept when it is saved.";
+  struct TCase {
+    std::string File, Saved, Told;
+  } cases[] = {
+      {"a 1\nb 2\n", "xa 1\nb 2\n", ""},
+      {"a 1\r\nb 2", "xa 1\r\nb 2", ""},
+      {"a 1\rb 2\r", "xa 1\rb 2\r", loneCr},
+      {"a 1\nb 2\nc 3\r\n", "xa 1\nb 2\nc 3\n", mixed + "LF."},
+      {"a 1\r\nb 2\r\nc 3\n", "xa 1\r\nb 2\r\nc 3\r\n", mixed + "CR LF."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string cfg = Doom.Write("ends.cfg", c.File);
+    OpenFile(cfg);
+    EXPECT_EQ(bar.Text().toStdString(), c.Told);
+    Editor()->moveCursor(QTextCursor::Start);
+    Type("x");
+    Trigger("MMSave");
+    EXPECT_EQ(TTempDir::Read(cfg), c.Saved);
+  }
+  Trigger("MMNew");
+  EXPECT_EQ(bar.Text(), "");
+  Type("a");
+  QTest::keyClick(Editor(), Qt::Key_Return);
+  Type("b");
+  Fake.Files = {Doom.Path("new.cfg")};
+  Trigger("MMSaveAs");
+#ifdef _WIN32
+  EXPECT_EQ(TTempDir::Read(Doom.Path("new.cfg")), "a\r\nb");
+#else
+  EXPECT_EQ(TTempDir::Read(Doom.Path("new.cfg")), "a\nb");
+#endif
+}
+
+// A file that is mostly not text opens read-only and is not written by a save; Edit anyway
+// makes it a document like any other. A configuration with a few NULs opens as text.
+TEST_F(FmMainTest, BinaryFile_opensReadOnlyAndIsNotRewrittenUnasked) {
+  Start();
+  TMessageBar& bar = *Main->findChild<TMessageBar*>("EditBar");
+  std::string program =
+      "\x7F"
+      "ELF\x02\x01\x01";
+  for (int i = 0; i < 200; ++i) program += std::string("\0\0\x03\0\n\r\x10\x01", 8);
+  const std::string file = Doom.Write("prog.cfg", program);
+  OpenFile(file);
+  EXPECT_TRUE(Editor()->isReadOnly());
+  EXPECT_NE(bar.Text().toStdString().find("mostly not text"), std::string::npos);
+  Type("x");
+  Trigger("MMSave");
+  EXPECT_FALSE(Main->IsModified());
+  EXPECT_EQ(TTempDir::Read(file), program);
+  QTest::mouseClick(bar.findChild<QPushButton*>("BtEditAnyway"), Qt::LeftButton);
+  EXPECT_FALSE(Editor()->isReadOnly());
+  EXPECT_EQ(bar.Text(), "");
+
+  const std::string withNuls = Doom.Write("nul.cfg", std::string("a 1\r\n\0b 2\r\nc 3\r\n", 16));
+  OpenFile(withNuls);
+  EXPECT_FALSE(Editor()->isReadOnly());
+  EXPECT_EQ(bar.Text(), "");
+}
+
 TEST_F(FmMainTest, Save_keepsPermissionsFollowsLinksAndWritesExactText) {
   Start();
-  const std::string target = Doom.Write("real.cfg", "old");
+  const std::string target = Doom.Write("real.cfg", "old\r\n");
   const std::string link = Doom.Path("link.cfg");
   std::error_code error;
   fs::create_symlink("real.cfg", link, error);
@@ -1125,9 +1240,9 @@ TEST_F(FmMainTest, AskSave_yesGoesOnOnlyWhenTheTextWasSaved) {
       const TFullTarget full(Doom);
       Fake.Files = {full.Path};  // the write fails
       commands[i](*Main);
-      EXPECT_EQ(Fake.Texts(), (std::vector<std::string>{"Wanna save before doing this?",
-                                                        "Save Server Configuration as...",
-                                                        "Could not save File!\r" + full.Path}));
+      EXPECT_THAT(Fake.Texts(),
+                  testing::ElementsAre("Wanna save before doing this?",
+                                       "Save Server Configuration as...", SaveFailure(full.Path)));
     }
     EXPECT_EQ(Main->EditorText(), "y");
     EXPECT_TRUE(Main->IsModified());
@@ -1155,7 +1270,7 @@ TEST_F(FmMainTest, Open_remembersTheFolderAndStoresItAtOnce) {
   Trigger("MMRoute");
   Fake.Files = {cfg};
   Trigger("MMOpen");
-  EXPECT_EQ(Main->RoutingText(), "[?]");  // Open leaves the routing, now out of date
+  EXPECT_EQ(Main->RoutingText(), "");  // Open empties the routing of the text before
   EXPECT_TRUE(Main->RouteGrey());
   EXPECT_EQ(Fake.Shown[0].Request.InitialDir, Doom.Dir());  // DoomDir while CfgPath is unset
   EXPECT_EQ(Fake.Shown[0].Request.Filter, "DOOM Server Configurations (*.cfg)|*.cfg");
@@ -1222,7 +1337,7 @@ TEST_F(FmMainTest, SaveAs_writeFailureKeepsTheNewNameAndTheChanges) {
   Trigger("MMSaveAs");
   EXPECT_EQ(Main->DocumentName(), Doom.Path("gone/x.cfg"));
   EXPECT_TRUE(Main->IsModified());
-  EXPECT_EQ(Fake.Texts().back(), "Could not save File!\r" + Doom.Path("gone/x.cfg"));
+  EXPECT_THAT(Fake.Texts().back(), SaveFailure(Doom.Path("gone/x.cfg")));
 }
 
 TEST_F(FmMainTest, SaveAndRun_needsASavedFile) {
