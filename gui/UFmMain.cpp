@@ -24,6 +24,7 @@
 #include "core/text/UUser.h"
 #include "gui/UDocument.h"
 #include "gui/UFmAbout.h"
+#include "gui/UFmConsole.h"
 #include "gui/UFmDmFlags.h"
 #include "gui/UFmProp.h"
 #include "gui/UFmRun.h"
@@ -389,10 +390,17 @@ bool TFmMain::FileDrag(QEvent* event) {
 }
 
 void TFmMain::closeEvent(QCloseEvent* event) {
+  // Servers still running are asked about first; what is done with them waits for the rest.
+  bool stopServers = true;
+  if (!AskConsolesBeforeExit(stopServers)) {
+    event->ignore();
+    return;
+  }
   bool canClose = Document->IsClosing();  // already allowed, from inside a command
   if (!canClose) Document->FormCloseQuery(canClose);
   event->setAccepted(canClose);
   if (!canClose) return;
+  EndConsolesForExit(stopServers);
   // The work's threads read the settings and the files: they end before the program does.
   Routing->EndPaneWork();
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
@@ -30,6 +31,7 @@
 #include "core/text/UIgnore.h"
 #include "core/text/UUser.h"
 #include "gui/UColours.h"
+#include "gui/UFmConsole.h"
 #include "gui/UQtText.h"
 
 TFmRun* FmRun = nullptr;
@@ -120,6 +122,8 @@ void AddEntry(QListWidget& list, const std::string& entry, Qt::CheckState check)
 }
 
 std::string StateFile() { return StateFilePath(GlobalIni.IniFile()); }
+
+constexpr std::string_view DetachedKey = "run.detached";
 
 // Fills a check list from a settings list, oldest entry first (the file's order), the entries
 // ticked at the last start ticked again.
@@ -222,8 +226,19 @@ TFmRun::TFmRun(QWidget* parent) : QDialog(parent) {
   LbStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   BtCopyCommand = Button(PnCommand, Const::RunCopy, "BtCopyCommand");
   connect(BtCopyCommand, &QPushButton::clicked, this, &TFmRun::BtCopyCommandClick);
+  // Off: the server runs in a console window of its own; on: on its own, as before.
+  CbDetached = new QCheckBox(Qs(Const::RunDetached), PnCommand);
+  CbDetached->setObjectName("CbDetached");
+  CbDetached->setToolTip(Qs(Const::TipRunDetached));
+  CbDetached->setChecked(LoadState(StateFile()).GetBool(DetachedKey, false));
+  connect(CbDetached, &QCheckBox::toggled, this, [](bool on) {
+    TState changes;
+    changes.SetBool(DetachedKey, on);
+    Ignore(UpdateState(StateFile(), changes));  // a convenience: the start goes on without it
+  });
   caption->addWidget(LbCommand);
   caption->addWidget(LbStatus, 1);
+  caption->addWidget(CbDetached);
   caption->addWidget(BtCopyCommand);
   command->addLayout(caption);
   MeCommand = new QPlainTextEdit(PnCommand);
@@ -333,7 +348,8 @@ TFmRun::TFmRun(QWidget* parent) : QDialog(parent) {
   setTabOrder(EdNewArg, BtAddArg);
   setTabOrder(BtAddArg, BtRemoveArg);
   setTabOrder(BtRemoveArg, MeCommand);
-  setTabOrder(MeCommand, BtCopyCommand);
+  setTabOrder(MeCommand, CbDetached);
+  setTabOrder(CbDetached, BtCopyCommand);
   setTabOrder(BtCopyCommand, BtRunServer);
   setTabOrder(BtRunServer, BtnCancel);
   setTabOrder(BtnCancel, MeAddArgs);
@@ -490,6 +506,11 @@ void TFmRun::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFmRun::StartNow(const TStartCommand& command) {
+  if (!CbDetached->isChecked()) {
+    // The console window takes over; the dialog closes, so that it can be used at once.
+    if (StartConsole(command, RunFileName)) accept();
+    return;
+  }
   const TStartResult start = StartServer(command);
   LbStatus->setText(IsStarted(start.Result) ? Qs(StartedMessage(start.ProcessId)) : QString());
   const std::string_view message = RunResultMessage(start.Result);

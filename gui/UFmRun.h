@@ -14,6 +14,7 @@
 #include "core/route/UCheck.h"
 #include "core/run/UServerCommand.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -115,6 +116,7 @@ class TFmRun : public QDialog {
   QLabel* LbCommand = nullptr;
   QLabel* LbStatus = nullptr;
   QPushButton* BtCopyCommand = nullptr;
+  QCheckBox* CbDetached = nullptr;
   QPlainTextEdit* MeCommand = nullptr;
   QLabel* LbOrder = nullptr;
   QPlainTextEdit* MeFindings = nullptr;

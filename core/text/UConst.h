@@ -267,6 +267,34 @@ inline constexpr std::string_view MsgRestarting = "Restarting in ";
 inline constexpr std::string_view MsgRestartNumber = " seconds (restart ";
 inline constexpr std::string_view MsgRestartOf = " of ";
 inline constexpr std::string_view MsgRestartIn = " in ";
+inline constexpr std::string_view RunDetached = "Start de&tached";
+inline constexpr std::string_view TipRunDetached =
+    "The server runs on its own, without a console window (as in earlier versions).";
+inline constexpr std::string_view ConsoleCaption = "Server console";
+inline constexpr std::string_view ConsoleLogLabel = "Log: ";
+inline constexpr std::string_view ConsoleNoLog = "(none)";
+inline constexpr std::string_view ConsoleCommandHint =
+    "Console command, for example maplist or say TEXT (Up, Down: the earlier ones)";
+inline constexpr std::string_view ConsoleSend = "S&end";
+inline constexpr std::string_view ConsoleRestartOn = "Restart &when it dies";
+inline constexpr std::string_view ConsoleRestartTip =
+    "Starts the server again when it ends without Stop or a typed quit, a few seconds later, "
+    "at most 5 times in 10 minutes; never after status 255 in its first seconds.";
+inline constexpr std::string_view ConsoleRestart = "&Restart";
+inline constexpr std::string_view ConsoleStop = "&Stop";
+inline constexpr std::string_view ConsolePort = "port ";
+inline constexpr std::string_view ConsoleStopping = "Stopping...";
+inline constexpr std::string_view ConsoleWaiting = "Waiting to restart...";
+inline constexpr std::string_view MsgConsoleStillRuns = "This server is still running:\r";
+inline constexpr std::string_view MsgConsoleStopIt =
+    "\r\rStop it? (No leaves it running, its log written on.)";
+inline constexpr std::string_view MsgServersStillRun = "These servers are still running:";
+inline constexpr std::string_view MsgStopServers =
+    "Stop them all? (No leaves them running, their logs written on.)";
+inline constexpr std::string_view MsgPortTaken = "Port ";
+inline constexpr std::string_view MsgPortTakenBy = " is held by the server of ";
+inline constexpr std::string_view MsgPortTakenEnd =
+    ".\rGive this start another -port, or stop that server first.";
 inline constexpr std::string_view MsgRelayEnded =
     "Server ended (left running by the editor: its exit code is not known here)";
 inline constexpr std::string_view MsgSaveFirst =

@@ -145,12 +145,20 @@ await_bytes() {
 cp "$Exe" "$App/vostrel" || fail "could not copy $Exe"
 
 # The server records its id, its arguments (NUL-terminated) and its working folder, each file
-# written aside and then renamed, so a file that exists is complete. It exits at once.
+# written aside and then renamed, so a file that exists is complete. Started detached it exits
+# at once; in a console window it echoes each command until quit.
 cat >"$Doom/zserv" <<EOF
 #!/bin/sh
 echo \$\$ > "$Rec/pid"
 for a in "\$@"; do printf '%s\\0' "\$a"; done > "$Rec/args.tmp" && mv "$Rec/args.tmp" "$Rec/args"
 pwd -P > "$Rec/cwd.tmp" && mv "$Rec/cwd.tmp" "$Rec/cwd"
+# On a console (a terminal) it reads commands as the real one does; detached it ends here.
+[ -t 0 ] || exit 0
+echo "zserv is ready"
+while read -r line; do
+  echo "echo: \$line"
+  [ "\$line" = quit ] && exit 0
+done
 EOF
 chmod 755 "$Doom/zserv"
 
@@ -341,6 +349,7 @@ key space
 click "$Run" 400 372  # Additional Arguments
 x type --delay 5 -- '-skill 3' || fail "could not type the additional argument"
 settle
+key alt+t  # Start detached: the dialog stays open
 click "$Run" 57 341  # Run Server!
 # The check finds that this launch would not start (no gametype, no IWAD): the start waits for
 # "Run anyway" (Alt+N).
@@ -379,6 +388,54 @@ cat "$Rec/args" >>"$Tmp/expected.words"
 cmp -s "$Tmp/shown.words" "$Tmp/expected.words" ||
   fail "command shown [$Shown] reads as [$(tr '\0' ' ' <"$Tmp/shown.words")]," \
     "the server got [$(tr '\0' ' ' <"$Tmp/expected.words")]"
+
+step "Run Server! in a console window: its first line, a command echoed, Stop, Ctrl+W"
+key alt+t  # not detached
+rm -f "$Rec/cwd"
+# The pointer still stands on Run Server! from the first start, so it cannot wait for a move.
+x mousemove --window "$Run" 57 341 click 1 || fail "could not click Run Server!"
+await_gone "Run DOOM Server"
+for ((i = 0; i < 100; i++)); do
+  [ -e "$Rec/cwd" ] && break
+  sleep 0.05
+done
+Console=$(x search --onlyvisible --name '^server\.cfg - process [0-9]+ - Server console$' | head -n 1)
+[ -n "$Console" ] || fail "no console window; visible windows: $(visible_windows)"
+focus "$Console"
+Log="$Doom/server.console.log"
+for ((i = 0; i < 100; i++)); do
+  grep -q "zserv is ready" "$Log" 2>/dev/null && break
+  sleep 0.05
+done
+grep -q "zserv is ready" "$Log" 2>/dev/null || fail "the console log has no first line: $(cat "$Log" 2>&1)"
+x type --delay 5 -- 'maplist' || fail "could not type the console command"
+key Return
+for ((i = 0; i < 100; i++)); do
+  grep -q "^echo: maplist" "$Log" && break
+  sleep 0.05
+done
+grep -q "^> maplist" "$Log" && grep -q "^echo: maplist" "$Log" ||
+  fail "the command typed was not echoed: $(cat "$Log")"
+ConsoleShot="$Out/vostrel-console.png"
+timeout 5 xwd -id "$Console" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$ConsoleShot" 2>/dev/null
+key alt+s  # Stop: the server's quit
+for ((i = 0; i < 100; i++)); do
+  grep -q "Server ended: exit code 0" "$Log" && break
+  sleep 0.05
+done
+grep -q "Server ended: exit code 0" "$Log" || fail "Stop did not end the server: $(cat "$Log")"
+key ctrl+w
+for ((i = 0; i < 100; i++)); do
+  [ -z "$(x search --onlyvisible --name 'Server console$' 2>/dev/null)" ] && break
+  sleep 0.05
+done
+[ -z "$(x search --onlyvisible --name 'Server console$' 2>/dev/null)" ] ||
+  fail "the console window is still open after Ctrl+W"
+focus "$Main"
+key F12
+await_window "Run DOOM Server"
+Run=$Win
+focus "$Run"
 
 step "Close the run dialog; double-click on an included line of the routing: its file, there"
 click "$Run" 57 373  # Close

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,6 +19,7 @@
 
 #include "core/settings/UIni.h"
 #include "core/text/UConst.h"
+#include "gui/UFmConsole.h"
 #include "gui/UFmMain.h"
 #include "gui/support/FakeGuiUser.h"
 #include "gui/support/Palettes.h"
@@ -93,8 +95,10 @@ class FmRunTest : public ::testing::Test {
     }
     return items;
   }
-  // Run Server! and the check before the start.
-  void Run() {
+  // Run Server! and the check before the start; the start detached, as earlier versions made
+  // it, unless asked otherwise (the console's start has tests of its own).
+  void Run(bool detached = true) {
+    Child<QCheckBox>("CbDetached").setChecked(detached);
     Click("BtRunServer");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Dialog.Checking(); }));
   }
@@ -208,6 +212,28 @@ TEST_F(FmRunTest, runStartsTheServerWithTheCheckedChoices) {
   EXPECT_TRUE(Gui.Shown.empty());
   // The marker went to the server; the dialog resets at the next showing.
   Showing([&] { EXPECT_EQ(Memo().toPlainText(), ""); });
+}
+
+// Without "Start detached" (its default) the server runs in a console window of its own, and
+// the dialog closes so that the window can be used; the tick is remembered.
+TEST_F(FmRunTest, runOpensAConsoleWindowUnlessStartedDetached) {
+  InstallServer(Doom, "zserv");
+  Gui.Modal.push_back([&](QDialog& d) {
+    EXPECT_FALSE(Child<QCheckBox>("CbDetached").isChecked());
+    Args().item(0)->setCheckState(Qt::Checked);
+    Run(false);
+    EXPECT_FALSE(d.isVisible());
+    return d.result();
+  });
+  EXPECT_EQ(Gui.ExecModal(Dialog), QDialog::Accepted);
+  ASSERT_EQ(TFmConsole::All().size(), 1u);
+  EXPECT_EQ(RecordedArgs(Doom), (Words{"-cfg", Doom.Path("my server.cfg"), "-port", "10666"}));
+  QTRY_VERIFY(!TFmConsole::All()[0]->Server().IsActive());
+  delete TFmConsole::All()[0];
+
+  Showing([&] { Child<QCheckBox>("CbDetached").setChecked(true); });
+  TFmRun next;
+  EXPECT_TRUE(next.findChild<QCheckBox*>("CbDetached")->isChecked());
 }
 
 // The ticks of a start come back ticked in the next run of the program (a new dialog), and
