@@ -394,11 +394,16 @@ key alt+t  # not detached
 rm -f "$Rec/cwd"
 # The pointer still stands on Run Server! from the first start, so it cannot wait for a move.
 x mousemove --window "$Run" 57 341 click 1 || fail "could not click Run Server!"
-await_gone "Run DOOM Server"
+for ((i = 0; i < 20; i++)); do  # Run anyway, as above
+  settle
+  [ -e "$Rec/cwd" ] && break
+  key alt+n
+done
 for ((i = 0; i < 100; i++)); do
   [ -e "$Rec/cwd" ] && break
   sleep 0.05
 done
+await_gone "Run DOOM Server"
 Console=$(x search --onlyvisible --name '^server\.cfg - process [0-9]+ - Server console$' | head -n 1)
 [ -n "$Console" ] || fail "no console window; visible windows: $(visible_windows)"
 focus "$Console"
