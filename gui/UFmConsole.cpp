@@ -212,7 +212,10 @@ void TFmConsole::ShowState() {
       break;
     case TConsoleState::Idle:
     case TConsoleState::Ended:
-      state = Console->LastEnd() ? EndMessage(*Console->LastEnd()) : "";
+      if (Console->LastEnd())
+        state = EndMessage(*Console->LastEnd())
+                    .append(Const::ConsoleEndedAt)
+                    .append(Console->EndTime());
       break;
   }
   LbState->setText(Qs(state));

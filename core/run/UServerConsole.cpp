@@ -171,6 +171,7 @@ void TServerConsole::Pump(int waitMs, size_t maxBytes) {
 
 void TServerConsole::Ended(const TProcessEnd& end) {
   End = end;
+  EndedAt = TimeStamp();
   const auto now = TConsoleClock::now();
   const auto upTime = std::chrono::duration_cast<TMillis>(now - StartedAt);
   Say(EndMessage(end));

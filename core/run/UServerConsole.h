@@ -84,6 +84,8 @@ class TServerConsole {
   bool IsActive() const;
   int64_t ProcessId() const { return Process.ProcessId(); }
   const std::optional<TProcessEnd>& LastEnd() const { return End; }
+  // When it ended, as TimeStamp gives it.
+  const std::string& EndTime() const { return EndedAt; }
   const TStartCommand& Command() const { return StartCommand; }
   const std::string& LogPath() const { return Log.Path(); }
   // POSIX: the descriptor to wait on for output (-1 when none).
@@ -105,6 +107,7 @@ class TServerConsole {
   TServerProcess Process;
   TConsoleState Now = TConsoleState::Idle;
   std::optional<TProcessEnd> End;
+  std::string EndedAt;
   TRestartRule Rule;
   bool RestartOn = false;
   bool EndAsked = false;

@@ -284,6 +284,7 @@ inline constexpr std::string_view ConsoleRestart = "&Restart";
 inline constexpr std::string_view ConsoleStop = "&Stop";
 inline constexpr std::string_view ConsolePort = "port ";
 inline constexpr std::string_view ConsoleStopping = "Stopping...";
+inline constexpr std::string_view ConsoleEndedAt = " at ";
 inline constexpr std::string_view ConsoleWaiting = "Waiting to restart...";
 inline constexpr std::string_view MsgConsoleStillRuns = "This server is still running:\r";
 inline constexpr std::string_view MsgConsoleStopIt =

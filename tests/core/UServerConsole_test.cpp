@@ -7,12 +7,18 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/run/URelay.h"
 #include "core/run/URunParams.h"
 #include "core/run/UServerStart.h"
 #include "core/text/UConst.h"
 #include "support/TempDir.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 using namespace std::chrono_literals;
 
@@ -269,3 +275,31 @@ TEST(ConsoleLogPath, isBesideTheConfigurationElseInTheFallback) {
   EXPECT_EQ(ConsoleLogPath(dir.Path("missing/x.cfg"), dir.Path("settings")),
             dir.Path("settings/x.console.log"));
 }
+
+#ifndef _WIN32
+// What the editor does for a server it leaves running: the relay takes the terminal over and
+// writes the log on after the console (and with it the editor's side) has gone.
+TEST(Relay, aServerLeftRunningLivesOnWithItsLog) {
+  TTempDir doom;
+  const std::string log = doom.Path("a.console.log");
+  int64_t id = 0;
+  {
+    TWatched watched(FakeCommand(doom, {"--lines", "30", "--rate", "20", "--exit", "0"}), log);
+    ASSERT_EQ(watched.Console.Start(), RunStarted);
+    ASSERT_TRUE(
+        watched.PumpUntil([&] { return watched.Seen.find("line 2\n") != std::string::npos; }));
+    const TReleasedProcess server = watched.Console.Release();
+    id = server.Id;
+    ASSERT_TRUE(StartRelay(VOSTREL_CLI, server, log));
+    close(static_cast<int>(server.Output));
+  }
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (TTempDir::Read(log).find(Const::MsgRelayEnded) == std::string::npos &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(20ms);
+  const std::string logged = TTempDir::Read(log);
+  EXPECT_NE(logged.find("line 29\nline 30\n"), std::string::npos) << logged;
+  EXPECT_NE(logged.find(Const::MsgRelayEnded), std::string::npos) << logged;
+  EXPECT_GT(id, 0);
+}
+#endif

@@ -75,7 +75,8 @@ TEST_F(FmConsoleTest, showsTheLinesTakesACommandWithHistoryAndStops) {
   EXPECT_TRUE(command.text().isEmpty());
 
   QTest::mouseClick(&Child<QPushButton>(*window, "BtStop"), Qt::LeftButton);
-  QTRY_COMPARE(Child<QLabel>(*window, "LbState").text(), "Server ended: exit code 0");
+  QTRY_VERIFY(
+      Child<QLabel>(*window, "LbState").text().startsWith("Server ended: exit code 0 at 20"));
   EXPECT_FALSE(command.isEnabled());
   EXPECT_TRUE(Gui.Shown.empty());
   // The log holds the whole console.
