@@ -113,12 +113,10 @@ write_plan() {
 
 # What a command gives: its standard output, error output and exit status, as one checksum.
 sums() {
-  local out err rc
-  rc=0
-  out=$("$@" 2>"$work/err" | sha256sum | cut -c1-16) || true
-  "$@" >/dev/null 2>&1 || rc=$?
+  local out err
+  out=$({ "$@" 2>"$work/err" && echo 0 >"$work/rc" || echo $? >"$work/rc"; } | sha256sum | cut -c1-16)
   err=$(sha256sum <"$work/err" | cut -c1-16)
-  echo "$out $err $rc"
+  echo "$out $err $(cat "$work/rc")"
 }
 
 field() { awk -F'\t' -v n="$1" -v k="$2" '$1 == n { print $k }' "$work/result"; }

@@ -114,7 +114,10 @@ class TProbe {
     while (MsSince(start) < 180000) {
       PingWindow(window);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      if (!Grab(window)) break;
+      if (!Grab(window)) {
+        if (!Viewable(window)) break;
+        continue;
+      }
       const double now = MsSince(start);
       if (WideChange(before)) {
         changed = true;
@@ -169,6 +172,11 @@ class TProbe {
     return pid;
   }
 
+  bool Viewable(Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(D, window, &attributes) && attributes.map_state == IsViewable;
+  }
+
   // Reads the window's pixels into Pixels, through shared memory.
   bool Grab(Window window) {
     XWindowAttributes attributes;
@@ -186,6 +194,8 @@ class TProbe {
       XShmAttach(D, &Shm);
       shmctl(Shm.shmid, IPC_RMID, nullptr);
     }
+    // A window being moved or resized, or partly off the screen, cannot be read for a moment:
+    // the caller looks again.
     if (!XShmGetImage(D, window, Image, 0, 0, AllPlanes)) return false;
     const size_t words = static_cast<size_t>(Image->bytes_per_line) / 4 * Image->height;
     Pixels.resize(words);
@@ -255,6 +265,9 @@ class TProbe {
   bool PingOut = false;
 };
 
+// Errors of reading the window (BadMatch while it moves) are expected; the call reports them.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,6 +283,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::unique_ptr<Display, int (*)(Display*)> closer(display, XCloseDisplay);
+  XSetErrorHandler(IgnoreError);
   TProbe probe(display);
   const TClock::time_point start = TClock::now();
   const pid_t pid = fork();
