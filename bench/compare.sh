@@ -8,7 +8,8 @@
 #
 # Usage: bench/compare.sh [--build DIR] [--rounds N] [--vs CLI] [--cpus LIST] [--trees LIST]
 #                         [--ends LIST]
-#   --build DIR   a Release build folder (default build-bench, configured and built when missing)
+#   --build DIR   a build folder (default build-bench, configured and built when missing, with
+#                 the project's default build type, as shipped: RelWithDebInfo)
 #   --rounds N    timed rounds (default 9); the medians of them are printed
 #   --vs CLI      another vostrel-cli to compare with (for example a build of an older commit)
 #   --cpus LIST   run everything under taskset -c LIST (0,1: as on a machine of two processors)
@@ -46,7 +47,7 @@ ensure_packages "${VOSTREL_PACKAGES[@]}"
 tools=(vostrel-cli bench/vostrel-measure bench/vostrel-cfgtree bench/vostrel-gentree bench/vostrel-naive)
 for tool in "${tools[@]}"; do
   if [ ! -x "$build/$tool" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOSTREL_GUI=OFF \
+    cmake -S . -B "$build" -G Ninja -DVOSTREL_GUI=OFF \
       -DBUILD_TESTING=OFF >/dev/null
     cmake --build "$build" --target vostrel-cli vostrel-measure vostrel-cfgtree vostrel-gentree \
       vostrel-naive >/dev/null
@@ -125,7 +126,8 @@ perMB() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "") print "-"; else printf "
 mb() { awk -v k="$1" 'BEGIN { if (k == "") print "-"; else printf "%.1f", k / 1024 }'; }
 
 echo "Machine: $(nproc) processors for this run${cpus:+ (taskset -c $cpus)}, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "Build: $cli${vs:+, against $vs}; medians of $rounds interleaved rounds of shuffled order"
+buildType=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$bin/CMakeCache.txt" 2>/dev/null)
+echo "Build: $cli (${buildType:-unknown build type})${vs:+, against $vs}; medians of $rounds interleaved rounds of shuffled order"
 status=0
 for tree in $trees; do
   for ends in $ends_list; do

@@ -9,8 +9,8 @@
 # With --vs, a second editor runs in the same rounds instead of the minimal program.
 #
 # Usage: bench/gui-compare.sh [--build DIR] [--rounds N] [--vs VOSTREL] [--cpus LIST]
-#   --build DIR   a build folder with the editor (default build-bench-gui, a Release build made
-#                 when missing)
+#   --build DIR   a build folder with the editor (default build-bench-gui, made when missing with
+#                 the project's default build type, as shipped: RelWithDebInfo)
 #   --rounds N    interleaved rounds, each in shuffled order (default 5); medians are printed
 #   --vs VOSTREL  another editor to compare with (for example a build of an older commit)
 #   --cpus LIST   run everything under taskset -c LIST
@@ -47,7 +47,7 @@ fi
 targets=(vostrel vostrel-cli vostrel-cfgtree vostrel-measure vostrel-xprobe vostrel-bench-minimal
   vostrel-bench-editor)
 if [ ! -x "$build/vostrel" ] || [ ! -x "$build/bench/vostrel-xprobe" ] || [ ! -x "$build/bench/vostrel-bench-editor" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake -S . -B "$build" -G Ninja -DBUILD_TESTING=OFF >/dev/null
   cmake --build "$build" --target "${targets[@]}" >/dev/null
 fi
 bin=$(cd "$build" && pwd)
@@ -143,7 +143,7 @@ mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 other=${vs:+the editor before}
 other=${other:-the minimal Qt program}
 echo "Machine: $(nproc) processors${cpus:+ (taskset -c $cpus)}, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end; medians of $rounds interleaved rounds"
-echo "Editor: $bin/vostrel against $other${vs:+ ($vs)}"
+echo "Editor: $bin/vostrel ($(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$bin/CMakeCache.txt")) against $other${vs:+ ($vs)}"
 echo
 echo "| figure | editor ms | other ms | ratio | work alone ms | editor ping ms | other ping ms | editor MB | other MB | ratio |"
 echo "|---|---|---|---|---|---|---|---|---|---|"
