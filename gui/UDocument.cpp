@@ -28,9 +28,13 @@ std::string RememberedCfgFolder() {
   return GlobalIni.CfgPath != Unset ? GlobalIni.CfgPath : GlobalIni.DoomDir;
 }
 
+// A name typed without an extension gets the suffix, so that the file shows where it is looked
+// for (the Open dialog lists *.cfg only).
 TFileDialogRequest SaveDialogRequest(std::string_view title, std::string_view filter,
-                                     const std::string& initialDir, const std::string& proposed) {
+                                     const std::string& initialDir, const std::string& proposed,
+                                     std::string_view suffix) {
   TFileDialogRequest request;
+  request.DefaultSuffix = suffix;
   request.DialogKind = TFileDialogRequest::Kind::Save;
   request.Title = title;
   request.Filter = filter;
@@ -275,7 +279,7 @@ bool TDocument::SaveFileAs() {
   const std::string proposed =
       Name != Unset ? Name : RememberedCfgFolder() + std::string(Const::NoName);
   const std::optional<std::string> chosen = User().PromptForFileName(
-      SaveDialogRequest(Const::TitleSaveCfg, Const::FilterCfg, SaveDialogDir, proposed));
+      SaveDialogRequest(Const::TitleSaveCfg, Const::FilterCfg, SaveDialogDir, proposed, "cfg"));
   if (!chosen) return false;
   Name = *chosen;
   OnDisk = {};  // the dialog has asked about replacing the chosen file
@@ -340,8 +344,8 @@ void TDocument::ExportRouting(const std::string& routing) {
     if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
     proposed = folder + name + std::string(Const::RoutingFileSuffix);
   }
-  const std::optional<std::string> chosen = User().PromptForFileName(
-      SaveDialogRequest(Const::TitleExportRouting, Const::FilterRouting, SaveDialogDir, proposed));
+  const std::optional<std::string> chosen = User().PromptForFileName(SaveDialogRequest(
+      Const::TitleExportRouting, Const::FilterRouting, SaveDialogDir, proposed, "txt"));
   if (!chosen) return;
   std::string problem;
   if (!WriteWholeFile(*chosen, routing, problem))
@@ -384,6 +388,13 @@ void TDocument::RememberRecent(const std::string& path) {
 void TDocument::ForgetRecent(const std::string& path) {
   SetRecentFiles(WithoutRecentFile(LoadRecentFiles(RecentFilesPath(GlobalIni.IniFile())),
                                    AbsoluteFilePath(path)));
+}
+
+void TDocument::ForgetMissingRecent() {
+  std::vector<std::string> kept;
+  for (const std::string& file : Recent)
+    if (MayReadFile(file, MaxDocumentSize)) kept.push_back(file);
+  if (kept.size() != Recent.size()) SetRecentFiles(std::move(kept));
 }
 
 // The list file is read before each change, so that two editors running at once keep what

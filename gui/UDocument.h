@@ -81,6 +81,8 @@ class TDocument : public QObject {
   void RememberRecent(const std::string& path);
   void ForgetRecent(const std::string& path);
   void SetRecentFiles(std::vector<std::string> files);
+  // Drops the entries whose file can no longer be read (moved, deleted, on a drive gone).
+  void ForgetMissingRecent();
 
  signals:
   // Before the editor's text is replaced by a file's, and once it has been.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -17,7 +18,9 @@
 #include <cmath>
 #include <optional>
 
+#include "core/route/UValues.h"
 #include "core/settings/UIni.h"
+#include "core/settings/UState.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
 #include "core/text/UIgnore.h"
@@ -49,6 +52,13 @@ constexpr int MinHeight = 250;
 constexpr int RouteLineHeight = 14;
 constexpr int RouteFrame = 24;
 constexpr int RouteReserve = 128;  // what the routing pane leaves of the window's height
+// The window's place in the editor's state file.
+constexpr std::string_view KeyX = "window.x";
+constexpr std::string_view KeyY = "window.y";
+constexpr std::string_view KeyWidth = "window.width";
+constexpr std::string_view KeyHeight = "window.height";
+constexpr std::string_view KeyMaximized = "window.maximized";
+constexpr std::string_view KeyRouteHeight = "window.routeheight";
 
 QFont PaneFont(int points) {
   QFont font("Courier New", points);
@@ -242,6 +252,7 @@ void TFmMain::CreateMenus() {
       *fileMenu, "N3", [this](const std::string& file) { Document->OpenPath(file); },
       [this] { MMRecentClearClick(); });
   Menu.ShowRecentFiles(Document->RecentFiles());
+  Menu.BeforeRecentShows([this] { Document->ForgetMissingRecent(); });
   connect(Document, &TDocument::RecentFilesChanged, this,
           [this] { Menu.ShowRecentFiles(Document->RecentFiles()); });
 }
@@ -337,14 +348,53 @@ void TFmMain::showEvent(QShowEvent* event) {
   QMetaObject::invokeMethod(this, &TFmMain::FormActivate, Qt::QueuedConnection);
 }
 
-// The overall size and the centred place, measured with the frame as far as it is known: the
-// window system may report the frame only once the window is shown, or even activated.
+// The size, place and routing pane's height the last run ended with, from the editor's state
+// file; the start size, centred, where none is known. A place no screen shows any more (a
+// screen since unplugged) is given up for the centre. Measured with the frame as far as it is
+// known: the window system may report the frame only once the window is shown, or activated.
 void TFmMain::PlaceAtStart() {
-  SetOverallSize(StartWidth, StartHeight);
-  if (const QScreen* screen = this->screen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(StartWidth / 2, StartHeight / 2));
+  const TState state = LoadState(StateFilePath(GlobalIni.IniFile()));
+  const int width = static_cast<int>(state.GetInt(KeyWidth, StartWidth, MinWidth, 16384));
+  const int height = static_cast<int>(state.GetInt(KeyHeight, StartHeight, MinHeight, 16384));
+  SetOverallSize(width, height);
+  const QPoint place(static_cast<int>(state.GetInt(KeyX, 0, -65536, 65536)),
+                     static_cast<int>(state.GetInt(KeyY, 0, -65536, 65536)));
+  bool placed = false;
+  if (state.Find(KeyX) && state.Find(KeyY)) {
+    // The title bar's left part must be on a screen, so that the window can be moved.
+    const QPoint grip = place + QPoint(std::min(width / 2, 80), 8);
+    for (const QScreen* screen : QGuiApplication::screens())
+      placed = placed || screen->availableGeometry().contains(grip);
   }
+  if (placed) {
+    move(place);
+  } else if (const QScreen* screen = this->screen()) {
+    move(screen->availableGeometry().center() - QPoint(width / 2, height / 2));
+  }
+  if (state.GetBool(KeyMaximized, false)) setWindowState(windowState() | Qt::WindowMaximized);
+  if (state.Find(KeyRouteHeight))
+    SetRouteHeight(static_cast<int>(state.GetInt(KeyRouteHeight, 1, 0, 16384)));
+}
+
+// Read again before the change, so that what other parts of the program keep there stays.
+void TFmMain::RememberPlace() {
+  const bool maximized = isMaximized();
+  const QRect frame =
+      maximized
+          ? normalGeometry().marginsAdded(QMargins(geometry().left() - frameGeometry().left(),
+                                                   geometry().top() - frameGeometry().top(),
+                                                   frameGeometry().right() - geometry().right(),
+                                                   frameGeometry().bottom() - geometry().bottom()))
+          : frameGeometry();
+  TState place;
+  place.SetInt(KeyX, frame.x());
+  place.SetInt(KeyY, frame.y());
+  place.SetInt(KeyWidth, frame.width());
+  place.SetInt(KeyHeight, frame.height());
+  place.SetBool(KeyMaximized, maximized);
+  place.SetInt(KeyRouteHeight, RouteHeight());
+  const bool saved = UpdateState(StateFilePath(GlobalIni.IniFile()), place);
+  Ignore(saved);  // a place not kept costs the next start its size only
 }
 
 bool TFmMain::event(QEvent* event) {
@@ -400,6 +450,7 @@ void TFmMain::closeEvent(QCloseEvent* event) {
   if (!canClose) Document->FormCloseQuery(canClose);
   event->setAccepted(canClose);
   if (!canClose) return;
+  RememberPlace();
   EndConsolesForExit(stopServers);
   // The work's threads read the settings and the files: they end before the program does.
   Routing->EndPaneWork();
@@ -439,10 +490,13 @@ void TFmMain::EditPreferences() {
 
 // ---- Flags and launch ----
 
+// Off a flags line the dialog starts from what the configuration ends with, as the server
+// would end: an inserted line then changes only what the user ticks.
 void TFmMain::EditDmFlags(uint8_t kind) {
   FmDmFlags->SetKind(kind);
   const std::string text = EditorText();
-  FmDmFlags->StartEdit(text, PaneCaretOffset(*MeEdit, Document->Encoding()));
+  const TServerState ends = ExecuteConfiguration(text, Document->FileName(), GlobalIni.DoomDir);
+  FmDmFlags->StartEdit(text, PaneCaretOffset(*MeEdit, Document->Encoding()), ends.FlagsWords[kind]);
   if (Gui().ExecModal(*FmDmFlags) != QDialog::Accepted) return;
   const std::string result = FmDmFlags->ResultText();
   if (result != text) SetPaneBytes(*MeEdit, result, Document->Encoding(), true);

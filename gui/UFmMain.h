@@ -93,6 +93,8 @@ class TFmMain : public QMainWindow {
   void FormResize();
   void SetOverallSize(int width, int height);
   void PlaceAtStart();
+  // The window's size, place, maximized state and routing pane's height, for the next start.
+  void RememberPlace();
   void SetRouteHeight(int height);
   void UpdateCaption();
   // Asks the window to close, once; the close runs FormCloseQuery.

@@ -45,10 +45,16 @@ QAction* TMainMenu::AddItem(QMenu& menu, const char* name, std::string_view capt
   return action;
 }
 
+// The menu shows both keys of such an item, its own first ("F6, Strg+S"): a menu shows only
+// the first of an item's shortcuts, unless its text names them after a tab.
 void TMainMenu::AddStandardKeys() {
   for (const TStandardKey& standard : StandardKeys) {
     QAction* action = Bar.findChild<QAction*>(standard.Item);
-    action->setShortcuts({action->shortcut(), QKeySequence(standard.Key)});
+    const QKeySequence own = action->shortcut();
+    const QKeySequence common(standard.Key);
+    action->setShortcuts({own, common});
+    action->setText(action->text() + u'\t' + own.toString(QKeySequence::NativeText) +
+                    QStringLiteral(", ") + common.toString(QKeySequence::NativeText));
   }
 }
 
@@ -84,6 +90,10 @@ void TMainMenu::ShowRecentFiles(const std::vector<std::string>& files) {
   clear->setObjectName("MMRecentClear");
   QObject::connect(clear, &QAction::triggered, MMRecent, [this] { ClearRecent(); });
   MMRecent->menuAction()->setEnabled(!files.empty());
+}
+
+void TMainMenu::BeforeRecentShows(std::function<void()> check) {
+  QObject::connect(MMRecent, &QMenu::aboutToShow, MMRecent, std::move(check));
 }
 
 bool TMainMenu::TakesKey(const QEvent& event) const {

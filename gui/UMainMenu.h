@@ -49,6 +49,8 @@ class TMainMenu {
   void AddRecentMenu(QMenu& fileMenu, const char* before,
                      std::function<void(const std::string&)> open, std::function<void()> clear);
   void ShowRecentFiles(const std::vector<std::string>& files);
+  // Runs before File, Recent files opens, so that the list can be brought up to date.
+  void BeforeRecentShows(std::function<void()> check);
 
   // True when a pane must not take the key event: a hidden item's key does nothing and types
   // nothing, and a shown item's key goes to the menu rather than to a pane's own binding.

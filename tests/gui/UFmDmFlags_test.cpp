@@ -354,11 +354,12 @@ TEST_F(DmFlagsFlowTest, dmflags3CommandEditsItsLineAndCarriesBitsAboveItsTable) 
   EXPECT_EQ(PaneText(), "dmflags 5\ndmflags3 17\nalpha 1");
   EXPECT_EQ(PanePosition(), 11);
 
-  // On another line: a new dmflags3 line above it, from the boxes clicked.
+  // On another line: a new dmflags3 line above it, from the value the configuration ends with
+  // (17) and the box clicked, so that it changes only that flag.
   SetPanePosition(0);
   Answer({3}, "BtnOK");
   Action("MMDmFlags3").trigger();
-  EXPECT_EQ(PaneText(), "dmflags3 8\ndmflags 5\ndmflags3 17\nalpha 1");
+  EXPECT_EQ(PaneText(), "dmflags3 25\ndmflags 5\ndmflags3 17\nalpha 1");
   EXPECT_TRUE(Main->IsModified());
 }
 

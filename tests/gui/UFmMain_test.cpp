@@ -185,7 +185,7 @@ TEST_F(FmMainTest, Menu_itemsCaptionsShortcutLabelsAndStates) {
   for (const TRow& row : rows) {
     QAction* action = Action(row.Name);
     ASSERT_NE(action, nullptr) << row.Name;
-    EXPECT_EQ(action->text(), row.Caption) << row.Name;
+    EXPECT_EQ(action->text().section(u'\t', 0, 0), row.Caption) << row.Name;
     EXPECT_EQ(action->shortcut().toString(QKeySequence::NativeText), row.Label) << row.Name;
     EXPECT_EQ(action->isVisible(), row.Visible) << row.Name;
     EXPECT_EQ(action->isEnabled(), row.Enabled) << row.Name;
@@ -206,10 +206,13 @@ TEST_F(FmMainTest, Menu_itemsCaptionsShortcutLabelsAndStates) {
                                                       {"MMSave", "F6; Strg+S"},
                                                       {"MMSaveAs", "F2; Strg+Umsch+S"},
                                                       {"MMQuit", "F10; Strg+Q"}};
-  for (const auto& [name, labels] : keys)
+  for (const auto& [name, labels] : keys) {
+    // The menu shows both, the item's own first.
+    EXPECT_EQ(Action(name)->text().section(u'\t', 1), QString(labels).replace("; ", ", ")) << name;
     EXPECT_EQ(QKeySequence::listToString(Action(name)->shortcuts(), QKeySequence::NativeText),
               labels)
         << name;
+  }
   EXPECT_EQ(shown("Route1"), "MMRoute - MMDelComments MMDelDoub MMDelBoth");
   EXPECT_EQ(shown("MMTools"), "MMDmFlags MMDmFlags2 MMDmFlags3 - MMChSyntax MMRun");
   QStringList menus;
@@ -359,6 +362,23 @@ TEST_F(FmMainTest, FitRoutePane_growsToShowItsLinesWithinTheWindow) {
   Trigger("MMRoute");
   EXPECT_EQ(Main->RouteHeight(), 200);
   EXPECT_EQ(Widget("PnTop")->height(), 200);
+}
+
+// The size and the routing pane's height the last run ended with come back at the next start,
+// kept in state.ini beside vsl.ini, which keeps its own format.
+TEST_F(FmMainTest, WindowPlace_isRememberedForTheNextStart) {
+  Start();
+  ResizeOverall(820, 610);
+  DragRouteTo(150);
+  Trigger("MMQuit");
+  ASSERT_TRUE(Main->IsClosing());
+  const std::string state = TTempDir::Read(Ini.Path("state.ini"));
+  EXPECT_NE(state.find("window.width \"820\""), std::string::npos) << state;
+  EXPECT_NE(state.find("window.routeheight \"150\""), std::string::npos) << state;
+  EXPECT_EQ(IniText().find("window"), std::string::npos);
+  Start();
+  EXPECT_EQ(Main->frameGeometry().size(), QSize(820, 610));
+  EXPECT_EQ(Main->RouteHeight(), 150);
 }
 
 TEST_F(FmMainTest, FormResize_onlyShrinksTheRoutingPane) {
@@ -1330,6 +1350,26 @@ TEST_F(FmMainTest, SaveAs_proposesANameAndWritesUnderTheChosenOne) {
   EXPECT_NE(IniText().find("cfgpath"), std::string::npos);
 }
 
+// Each save dialog adds its extension to a name typed without one, so that the Open dialog
+// (which lists *.cfg) finds a saved configuration again.
+TEST_F(FmMainTest, SaveDialogs_addTheirExtension) {
+  Start();
+  Type("a 1");
+  const struct {
+    const char* Item;
+    const char* Title;
+    const char* Suffix;
+  } dialogs[] = {{"MMSaveAs", "Save Server Configuration as...", "cfg"},
+                 {"Saveroutingas1", "Export Routing as...", "txt"}};
+  for (const auto& d : dialogs) {
+    Fake.Shown.clear();
+    Trigger(d.Item);  // cancelled
+    ASSERT_EQ(Fake.Shown.size(), 1u) << d.Item;
+    EXPECT_EQ(Fake.Shown[0].Request.Title, d.Title);
+    EXPECT_EQ(Fake.Shown[0].Request.DefaultSuffix, d.Suffix) << d.Item;
+  }
+}
+
 TEST_F(FmMainTest, SaveAs_writeFailureKeepsTheNewNameAndTheChanges) {
   Start();
   Type("a 1");
@@ -1568,8 +1608,17 @@ TEST_F(FmMainTest, RecentFiles_listTheLastEightOpenedOrSavedInTheirOwnFile) {
   EXPECT_EQ(listed().size(), 8u);  // seven files and Clear list
   EXPECT_EQ(TTempDir::Read(Ini.Path("recent.txt")).find("f8.cfg"), std::string::npos);
 
-  // Picked in the open menu, as the user does: the menu is refilled under the item picked.
+  // A file gone since leaves the list as soon as the menu opens, before anything is picked.
   QMenu* recent = Main->findChild<QMenu*>("MMRecent");
+  std::filesystem::remove(files[6]);
+  recent->popup(Main->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(recent));
+  recent->hide();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(listed().size(), 7u);
+  EXPECT_EQ(TTempDir::Read(Ini.Path("recent.txt")).find("f7.cfg"), std::string::npos);
+
+  // Picked in the open menu, as the user does: the menu is refilled under the item picked.
   const std::string second = recent->actions()[1]->text().toStdString().substr(3);
   recent->popup(Main->mapToGlobal(QPoint(10, 10)));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(recent));
