@@ -9,7 +9,7 @@
 
 #include "cli/UCliRun.h"
 #include "core/dmflags/UDmFlagsEdit.h"
-#include "core/effective/UEffective.h"
+#include "core/effective/UEngine.h"
 #include "core/route/UCheck.h"
 #include "core/route/URouteCfg.h"
 #include "core/route/UValues.h"
@@ -155,32 +155,36 @@ void WriteLines(std::ostream& out, std::string_view text, const TRouteOrigins* o
   out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
 }
 
-// The routing written to out as it is built, with LF line ends; whether it holds an error line.
-bool StreamRouting(std::ostream& out, const TFileCall& call) {
-  const auto sink = [&out](std::string_view piece) {
-    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-  };
-  TRouteBuilder builder(call.DoomDir, MaxRoutingSize, false, MaxRoutingRead,
-                        {.LineEnd = "\n", .DropComments = false, .Sink = sink});
-  builder.RouteFile(1, call.Bytes, call.File);
-  builder.TakeOutput();
-  out.put('\n');
-  return builder.ErrorWritten;
+// What the engine is asked for a file of the command line, its lines joined by LF.
+TEngineAsk AskFor(TEngineForm form, const TFileCall& call) {
+  return {.Form = form,
+          .Text = call.Bytes,
+          .FileName = call.File,
+          .DoomDir = call.DoomDir,
+          .WithOrigins = call.WithOrigins,
+          .TextOrigins = nullptr,
+          .LineEnd = "\n",
+          .Limit = MaxRoutingSize,
+          .ReadLimit = MaxRoutingRead,
+          .Cancel = nullptr,
+          .Stream = {}};
 }
 
-// route / effective FILE [--doomdir DIR] [--origin].
+// route / effective FILE [--doomdir DIR] [--origin]. The routing without origins goes to out
+// as it is built, never held whole.
 int RunRouting(const std::vector<std::string>& args, bool effective, std::ostream& out,
                std::ostream& err, std::string& file) {
   int status = ExitOk;
   const std::optional<TFileCall> call = ReadFileCall(args, TCallKind::Lines, err, status, file);
   if (!call) return status;
+  TEngineAsk ask = AskFor(effective ? TEngineForm::Effective : TEngineForm::Route, *call);
   if (!effective && !call->WithOrigins)
-    return StreamRouting(out, *call) ? ExitRoutingError : ExitOk;
-  const auto build = effective ? BuildEffectiveReport : BuildRoutingReport;
-  const TRouting routing = build(call->Bytes, call->File, call->DoomDir, MaxRoutingSize,
-                                 call->WithOrigins, MaxRoutingRead, "\n", nullptr);
-  WriteLines(out, routing.Text, call->WithOrigins ? &routing.Origins : nullptr);
-  return routing.ErrorWritten ? ExitRoutingError : ExitOk;
+    ask.Stream = [&out](std::string_view piece) {
+      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    };
+  const TEngineResult result = RunEngine(ask);
+  WriteLines(out, result.Text, call->WithOrigins ? &result.Origins : nullptr);
+  return result.ErrorWritten ? ExitRoutingError : ExitOk;
 }
 
 // values FILE [--doomdir DIR] [-- SERVER-ARGS...]: what the server ends up with; its

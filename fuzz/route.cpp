@@ -9,7 +9,7 @@
 
 #include "core/effective/UDeleteComments.h"
 #include "core/effective/UDeleteDoubles.h"
-#include "core/effective/UEffective.h"
+#include "core/effective/UEngine.h"
 #include "core/route/URouteCfg.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"

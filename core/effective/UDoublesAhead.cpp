@@ -55,15 +55,16 @@ struct TCodedPiece {
 };
 
 // One walk from the last line up over the codes of the text's pieces, each piece's keys
-// numbered anew in the walk's map, decides the lines that stay; they move to the front of the
-// text, joined by lineEnd. Answers the result's size.
-size_t KeepCodedLines(std::string& text, std::deque<TCodedPiece>& pieces, std::string_view lineEnd,
-                      std::vector<size_t>* kept) {
+// numbered anew in the walk's map, marks the lines that stay. Answers the size of the result,
+// its lines joined by lineEnd.
+size_t MarkKeptLines(std::string_view text, std::deque<TCodedPiece>& pieces,
+                     std::string_view lineEnd, std::vector<size_t>* kept) {
   if (kept) kept->clear();
   TDoublesWalk walk(text, false);
   size_t index = 0;
   for (const TCodedPiece& piece : pieces) index += piece.Lines.size();
   bool any = false;
+  size_t size = 0;
   std::vector<uint32_t> walkKeys;
   for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
     walkKeys.assign(piece->Keys.Keys(), 0);
@@ -73,17 +74,22 @@ size_t KeepCodedLines(std::string& text, std::deque<TCodedPiece>& pieces, std::s
     for (auto line = piece->Lines.rbegin(); line != piece->Lines.rend(); ++line) {
       --index;
       const TLineCode code = TLineCode::Unpacked(line->Code).Renumbered(walkKeys);
-      if (!walk.KeepsCoded(code, std::string_view(text).substr(line->Begin, line->Size), index,
-                           !any))
-        continue;
+      if (!walk.KeepsCoded(code, text.substr(line->Begin, line->Size), index, !any)) continue;
+      size += (any ? lineEnd.size() : 0) + line->Size;
       any = true;
       line->Size |= TCodedPiece::KeptBit;
       if (kept) kept->push_back(index);
     }
   }
   if (kept) std::reverse(kept->begin(), kept->end());
-  // Kept lines move towards the front; each is followed by at least its line end's room.
-  char* const out = text.data();
+  return size;
+}
+
+// The lines marked to stay, joined by lineEnd, written to out, which may be the text's own
+// memory: kept lines then move towards the front, each followed by at least its line end's
+// room.
+void WriteKeptLines(const char* text, char* out, const std::deque<TCodedPiece>& pieces,
+                    std::string_view lineEnd) {
   size_t written = 0;
   bool first = true;
   for (const TCodedPiece& piece : pieces)
@@ -95,24 +101,28 @@ size_t KeepCodedLines(std::string& text, std::deque<TCodedPiece>& pieces, std::s
       }
       first = false;
       const size_t size = line.Size & ~TCodedPiece::KeptBit;
-      std::memmove(out + written, out + line.Begin, size);
+      std::memmove(out + written, text + line.Begin, size);
       written += size;
     }
-  return written;
 }
 
 }  // namespace
 
 // The pieces of the text are cut one after another, a megabyte each up to the next line's
-// start, as the text is written; any thread takes the next one that can be cut.
-// Dropped: the text moved, or defines an alias.
+// start, as the text is written; any thread takes the next one that can be cut. A piece keeps
+// places in the text, not pointers into it, so the text may move between two pieces: while it
+// moves (Moved), no piece is taken, and the writer waits until no thread reads one (Reading).
+// Dropped: the text moved unannounced, or defines an alias.
 struct TDoublesAhead::TState : TPieceThreads {
   explicit TState(size_t piece) : Piece(piece) {}
 
   const size_t Piece;
+  size_t Readers = 1;     // the threads that read, the caller's among them
   std::string_view Text;  // as written so far
   std::deque<TCodedPiece> Pieces;
   size_t NextPiece = 0;  // where the next piece begins
+  bool Moved = false;    // the text is moving: Text is not to be read until it is written again
+  size_t Reading = 0;    // the threads reading a piece
 
   // The next piece to code and the text it lies in, or nothing when no more pieces will come.
   std::optional<std::pair<TCodedPiece*, std::string_view>> Next() {
@@ -120,11 +130,12 @@ struct TDoublesAhead::TState : TPieceThreads {
     for (;;) {
       if (Dropped || Failure || NextPiece > Text.size()) {
         if (Complete || Dropped || Failure) return std::nullopt;
-      } else if (const std::optional<size_t> end = PieceEnd()) {
+      } else if (const std::optional<size_t> end = Moved ? std::nullopt : PieceEnd()) {
         TCodedPiece& piece = Pieces.emplace_back();
         piece.Begin = NextPiece;
         piece.End = *end;
         NextPiece = *end;
+        ++Reading;
         if (NextPiece <= Text.size() && PieceEnd()) Wake.notify_one();  // another one is ready
         return std::pair{&piece, Text};
       }
@@ -151,12 +162,24 @@ struct TDoublesAhead::TState : TPieceThreads {
         Fail();
       }
       if (!coded) Drop();
+      Read();
     }
+  }
+
+  // A piece is read: a writer waiting to move the text may go on once no thread reads.
+  void Read() {
+    bool last = false;
+    {
+      const std::lock_guard lock(Mutex);
+      last = --Reading == 0 && Moved;
+    }
+    if (last) Wake.notify_all();
   }
 
   // Threads besides the caller's, as many as can be had up to count.
   void Start(size_t count) {
     LaunchThreads(Workers, count, [this](size_t) { Work(); });
+    Readers = Workers.size() + 1;
   }
 };
 
@@ -172,6 +195,13 @@ TDoublesAhead::~TDoublesAhead() {
 // its key's number, below the number of lines, in the 29 bits a code holds.
 bool TDoublesAhead::Fits(std::string_view text) { return text.size() < (size_t{1} << 29); }
 
+void TDoublesAhead::Moving() {
+  if (!State) return;
+  std::unique_lock lock(State->Mutex);
+  State->Moved = true;
+  State->Wake.wait(lock, [this] { return State->Reading == 0; });
+}
+
 void TDoublesAhead::Written(std::string_view text) {
   if (!State) {
     // Threads only for a text large enough to share out; the writer keeps one processor.
@@ -186,7 +216,8 @@ void TDoublesAhead::Written(std::string_view text) {
   bool dropped = false;
   {
     const std::lock_guard lock(State->Mutex);
-    dropped = text.empty() || State->Text.data() != text.data() || !Fits(text);
+    dropped = text.empty() || (!State->Moved && State->Text.data() != text.data()) || !Fits(text);
+    State->Moved = false;
     if (dropped) {
       State->Dropped = true;
     } else {
@@ -226,8 +257,22 @@ void TDoublesAhead::Complete(std::string_view text) {
 
 std::string TDoublesAhead::Finish(std::string&& text, std::vector<size_t>* kept,
                                   std::string_view lineEnd) {
-  if (!State || !State->Complete || State->Dropped || !FitsInPlace(text, lineEnd))
+  if (ThreadsUsed() < 2 || !FitsInPlace(text, lineEnd))
     return DeleteDoublesOnOneThread(std::move(text), kept, lineEnd);
-  text.resize(KeepCodedLines(text, State->Pieces, lineEnd, kept));
+  const size_t size = MarkKeptLines(text, State->Pieces, lineEnd, kept);
+  WriteKeptLines(text.data(), text.data(), State->Pieces, lineEnd);
+  text.resize(size);
   return std::move(text);
+}
+
+std::string TDoublesAhead::FinishCopy(std::string_view text, std::vector<size_t>* kept,
+                                      std::string_view lineEnd) {
+  if (ThreadsUsed() < 2) return DeleteDoubles(text, kept, lineEnd);
+  std::string result(MarkKeptLines(text, State->Pieces, lineEnd, kept), '\0');
+  WriteKeptLines(text.data(), result.data(), State->Pieces, lineEnd);
+  return result;
+}
+
+size_t TDoublesAhead::ThreadsUsed() const {
+  return State && State->Complete && !State->Dropped ? State->Readers : 1;
 }

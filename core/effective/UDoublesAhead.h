@@ -24,12 +24,20 @@ class TDoublesAhead : public TRoutingReader {
 
   // The text as written so far: its bytes stay as they are and where they are until Complete.
   // An empty view: the text moved, and nothing more is read ahead.
+  void Moving() override;
   void Written(std::string_view text) override;
   // The whole text, where it was written (or, with nothing written before, where it is);
   // every line is read when this returns.
   void Complete(std::string_view text);
   // DeleteDoubles(std::move(text), kept, lineEnd) of the completed text, which may have moved.
   std::string Finish(std::string&& text, std::vector<size_t>* kept, std::string_view lineEnd);
+  // DeleteDoubles(text, kept, lineEnd) of the completed text, which stays as it is.
+  std::string FinishCopy(std::string_view text, std::vector<size_t>* kept,
+                         std::string_view lineEnd);
+  // How many threads read the completed text's lines, the caller's among them: 1 when none
+  // were started or their pieces were of no use (the text moved or defines an alias), and
+  // Finish then reads it alone.
+  size_t ThreadsUsed() const;
 
  private:
   struct TState;

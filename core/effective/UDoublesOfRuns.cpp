@@ -197,6 +197,7 @@ struct TDoublesOfRuns::TState : TPieceThreads {
   std::vector<TKeyMap> Maps;         // one a thread that reads: the caller's first
   std::vector<TRunScratch> Scratch;  // one a thread, as Maps
   bool Started = false;              // whether threads were asked for
+  size_t Readers = 1;                // the threads that read, the caller's among them
 
   // The next piece to read, or none when no more will come (or none waits, when not waiting).
   TRunPiece* Take(bool wait) {
@@ -264,6 +265,7 @@ struct TDoublesOfRuns::TState : TPieceThreads {
     Scratch.resize(threads);
     LaunchThreads(Workers, threads - 1,
                   [this](size_t coder) { Work(static_cast<uint32_t>(coder)); });
+    Readers = Workers.size() + 1;
   }
 
   void FlushOwnLines() {
@@ -314,6 +316,8 @@ void TDoublesOfRuns::AddLine(std::string_view line, size_t indent) {
   State->OwnSize += RoutingLineSize(indent, line.size());
   if (State->Own.size() >= State->Piece) State->FlushOwnLines();
 }
+
+size_t TDoublesOfRuns::ThreadsUsed() const { return State->Readers; }
 
 bool TDoublesOfRuns::GivesUp() const {
   return State->GaveUp.load(std::memory_order_relaxed) ||

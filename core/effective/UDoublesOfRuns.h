@@ -39,6 +39,8 @@ class TDoublesOfRuns : public TRunSink {
   bool GivesUp() const override;
   // The effective text, once every run is read; nothing when it gives up.
   std::optional<std::string> Finish();
+  // How many threads read the runs, the caller's among them.
+  size_t ThreadsUsed() const;
 
  private:
   struct TState;

@@ -171,13 +171,14 @@ size_t TRouteBuilder::FullRoom() const {
 // steps grow from a page to 64 KiB: a short routing zero-fills no more than it needs.
 void TRouteBuilder::Grow(size_t bytes) {
   const size_t step = std::clamp(Text.size(), size_t{4} << 10, size_t{64} << 10);
-  const char* const before = Text.data();
-  // Before anything reads the text ahead: it reads only a text of several MiB.
-  if (Used + bytes > Text.capacity() && Text.capacity() < FullRoom())
+  // The text moves once, early, into the room for the largest routing; a reader of it waits
+  // meanwhile.
+  if (Used + bytes > Text.capacity()) {
+    if (Output.Reader) Output.Reader->Moving();
     Text.reserve(std::max(FullRoom(), Used + bytes));
+  }
   Text.resize(std::max(Used + bytes, std::min(Text.size() + step, Text.capacity())));
-  if (Output.Reader)
-    Output.Reader->Written(Text.data() == before ? WrittenSoFar() : std::string_view{});
+  if (Output.Reader) Output.Reader->Written(WrittenSoFar());
 }
 
 std::string TRouteBuilder::TakeOutput() {

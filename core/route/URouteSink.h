@@ -15,8 +15,11 @@ constexpr size_t RoutingLineSize(size_t indent, size_t size) { return 2 + indent
 class TRoutingReader {
  public:
   virtual ~TRoutingReader() = default;
+  // The routing is about to move: none of its bytes may be read until Written tells where it
+  // is; this returns once nothing reads them.
+  virtual void Moving() = 0;
   // The routing as written so far: its bytes stay as they are and where they are until the
-  // routing is complete. An empty view: the text moved, and nothing more is read ahead.
+  // routing is complete or Moving is called. An empty view: nothing more is read ahead.
   virtual void Written(std::string_view text) = 0;
 };
 

@@ -14,7 +14,7 @@
 #include "core/effective/UDeleteDoubles.h"
 #include "core/effective/UDoublesAhead.h"
 #include "core/effective/UDoublesOfRuns.h"
-#include "core/effective/UEffective.h"
+#include "core/effective/UEngine.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
 #include "core/text/UTxtFile.h"

@@ -1,0 +1,85 @@
+// The one entry point of the engine: the routing, the effective configuration, the two filters
+// and the server's execution, each made on the path that suits what is asked.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/route/URouteCfg.h"
+#include "core/route/UValues.h"
+
+enum class TEngineForm : uint8_t {
+  Route,           // the routing of a configuration
+  Effective,       // its effective configuration: the routing without comments and doubles
+  DeleteComments,  // a given text (the routing pane's) without its comment lines
+  DeleteDoubles,   // a given text without the lines that later lines override
+  Values,          // what the server ends up with once it has executed a configuration
+};
+
+// How the engine shares out its work: pieces of about Piece bytes, read on up to Threads
+// threads, the caller's among them (0: what the machine gives, up to eight). Tests set both,
+// so that every path runs on any machine.
+struct TEngineTuning {
+  size_t Piece = size_t{1} << 20;
+  size_t Threads = 0;
+};
+
+struct TEngineAsk {
+  TEngineForm Form = TEngineForm::Route;
+  // The configuration (its lines ending as the editor reads them), or the text to filter.
+  std::string_view Text;
+  std::string_view FileName;  // the configuration's name, as its top header shows it
+  std::string_view DoomDir;   // relative exec paths are resolved against it
+  bool WithOrigins = false;   // Route and Effective: note where each line comes from
+  // A filter: the origins of the text's lines, of which the result keeps those it keeps.
+  const TRouteOrigins* TextOrigins = nullptr;
+  std::string_view LineEnd = "\r\n";  // what joins the result's lines
+  size_t Limit = MaxRoutingSize;
+  size_t ReadLimit = MaxRoutingRead;
+  // When set and true, the work stops at the next line and its result is of no use.
+  const std::atomic<bool>* Cancel = nullptr;
+  // Route without origins: the routing goes here as it is built, in pieces of about a MiB,
+  // instead of into the result's text.
+  std::function<void(std::string_view)> Stream;
+};
+
+// The path that made a result, for tests and the benchmark to see.
+enum class TEnginePath : uint8_t {
+  Whole,           // written whole on the caller's thread: the routing, values, a small filter
+  Streamed,        // the routing handed to the stream as it was built
+  Runs,            // the effective configuration of the runs between exec lines, never
+                   // written out whole
+  RunsThenRouted,  // the runs gave up (a limit cut the routing, or it may define an alias):
+                   // routed again, its pieces read ahead
+  ReadAhead,       // pieces coded as the text grew (or once it was whole), then one walk
+  ReadAheadAlone,  // the pieces were of no use (the text defines an alias): one walk alone
+};
+
+struct TEngineResult {
+  std::string Text;
+  bool ErrorWritten = false;  // the routing holds an error line of its own
+  TRouteOrigins Origins;      // with origins, or of a filtered text
+  TServerState State;         // Values
+  TEnginePath Path = TEnginePath::Whole;
+  size_t Threads = 1;  // how many threads read the lines, the caller's among them
+};
+
+// Does what is asked, choosing the path in one place (see its table in UEngine.cpp).
+TEngineResult RunEngine(const TEngineAsk& ask, const TEngineTuning& tuning = {});
+
+// The effective configuration of a routing as the literal filters make it: DeleteComments,
+// then DeleteDoubles, each over the whole text. Its origins,
+// when it has them, follow the lines that stay.
+void ReduceToEffective(TRouting& routing);
+
+// RunEngine's effective configuration of a configuration, with the default tuning: the same
+// text as ReduceToEffective of its routing, its lines joined by lineEnd.
+TRouting BuildEffectiveReport(std::string_view text, std::string_view fileName,
+                              std::string_view doomDir, size_t limit = MaxRoutingSize,
+                              bool withOrigins = false, size_t readLimit = MaxRoutingRead,
+                              std::string_view lineEnd = "\r\n",
+                              const std::atomic<bool>* cancel = nullptr);
