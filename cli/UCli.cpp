@@ -128,10 +128,6 @@ std::vector<std::string> LaunchArgsOf(const TFileCall& call) {
   return LaunchArguments(launch);
 }
 
-TLaunchCheck CheckCall(const TFileCall& call) {
-  return CheckLaunch(LaunchArgsOf(call), call.DoomDir, call.Bytes);
-}
-
 // Each line of an LF text followed by a newline, written at once; with origins, each line
 // after the "FILE:LINE:" it comes from.
 void WriteLines(std::ostream& out, std::string_view text, const TRouteOrigins* origins) {
@@ -161,6 +157,7 @@ TEngineAsk AskFor(TEngineForm form, const TFileCall& call) {
           .Text = call.Bytes,
           .FileName = call.File,
           .DoomDir = call.DoomDir,
+          .LaunchArgs = {},
           .WithOrigins = call.WithOrigins,
           .TextOrigins = nullptr,
           .LineEnd = "\n",
@@ -168,6 +165,13 @@ TEngineAsk AskFor(TEngineForm form, const TFileCall& call) {
           .ReadLimit = MaxRoutingRead,
           .Cancel = nullptr,
           .Stream = {}};
+}
+
+// The launch of the call checked: what the server ends with, and every finding.
+TLaunchCheck CheckCall(const TFileCall& call) {
+  TEngineAsk ask = AskFor(TEngineForm::Values, call);
+  ask.LaunchArgs = LaunchArgsOf(call);
+  return RunEngine(ask).Check;
 }
 
 // route / effective FILE [--doomdir DIR] [--origin]. The routing without origins goes to out

@@ -10,9 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "core/effective/UDeleteComments.h"
-#include "core/effective/UDeleteDoubles.h"
-#include "core/effective/UEffective.h"
+#include "core/effective/UEngine.h"
 #include "core/route/UCheck.h"
 #include "core/route/URouteCfg.h"
 #include "core/run/ULastStart.h"
@@ -152,10 +150,12 @@ std::function<TPaneContent(const std::atomic<bool>&)> TRoutePane::PaneJob(
     return [comments, text = std::shared_ptr<const std::string>(Content, &Content->Bytes),
             origins = std::shared_ptr<const TRouteOrigins>(Content, &Content->Origins)](
                const std::atomic<bool>&) {
-      std::vector<size_t> kept;
-      std::string left = comments ? DeleteComments(std::string_view(*text), &kept)
-                                  : DeleteDoubles(std::string_view(*text), &kept);
-      return PaneContentOf(std::move(left), origins->Kept(kept));
+      TEngineAsk ask;
+      ask.Form = comments ? TEngineForm::DeleteComments : TEngineForm::DeleteDoubles;
+      ask.Text = *text;
+      ask.TextOrigins = origins.get();
+      TEngineResult left = RunEngine(ask);
+      return PaneContentOf(std::move(left.Text), std::move(left.Origins));
     };
   }
   std::string text = Document.EditorText();
@@ -167,7 +167,13 @@ std::function<TPaneContent(const std::atomic<bool>&)> TRoutePane::PaneJob(
             doomDir = GlobalIni.DoomDir](const std::atomic<bool>& cancel) {
       // One line per finding, in the order the server would meet them; each knows its place,
       // but the command line's, which stand in no file.
-      const TLaunchCheck check = CheckLaunch(args, doomDir, text, &cancel);
+      TEngineAsk ask;
+      ask.Form = TEngineForm::Values;
+      ask.Text = text;
+      ask.LaunchArgs = args;
+      ask.DoomDir = doomDir;
+      ask.Cancel = &cancel;
+      const TLaunchCheck check = RunEngine(ask).Check;
       std::string lines;
       TRouteOrigins origins;
       for (const TDiagnostic& finding : check.Findings) {
@@ -186,9 +192,14 @@ std::function<TPaneContent(const std::atomic<bool>&)> TRoutePane::PaneJob(
   const bool effective = command == TPaneCommand::Effective;
   return [effective, text = std::move(text), file = Document.FileName(),
           doomDir = GlobalIni.DoomDir](const std::atomic<bool>& cancel) {
-    const auto build = effective ? BuildEffectiveReport : BuildRoutingReport;
-    TRouting routing =
-        build(text, file, doomDir, MaxRoutingSize, true, MaxRoutingRead, "\r\n", &cancel);
+    TEngineAsk ask;
+    ask.Form = effective ? TEngineForm::Effective : TEngineForm::Route;
+    ask.Text = text;
+    ask.FileName = file;
+    ask.DoomDir = doomDir;
+    ask.WithOrigins = true;
+    ask.Cancel = &cancel;
+    TEngineResult routing = RunEngine(ask);
     if (cancel) return TPaneContent{};
     return PaneContentOf(std::move(routing.Text), std::move(routing.Origins));
   };

@@ -131,7 +131,7 @@ TEngineResult RunEngine(const TEngineAsk& ask, const TEngineTuning& tuning) {
     }
     case TEngineForm::Values: {
       TEngineResult result;
-      result.State = ExecuteConfiguration(ask.Text, ask.FileName, ask.DoomDir, ask.Cancel);
+      result.Check = CheckLaunch(ask.LaunchArgs, std::string(ask.DoomDir), ask.Text, ask.Cancel);
       return result;
     }
     case TEngineForm::DeleteComments: {
@@ -158,6 +158,7 @@ TRouting BuildEffectiveReport(std::string_view text, std::string_view fileName,
                                     .Text = text,
                                     .FileName = fileName,
                                     .DoomDir = doomDir,
+                                    .LaunchArgs = {},
                                     .WithOrigins = withOrigins,
                                     .TextOrigins = nullptr,
                                     .LineEnd = lineEnd,

@@ -8,16 +8,17 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/route/UCheck.h"
 #include "core/route/URouteCfg.h"
-#include "core/route/UValues.h"
 
 enum class TEngineForm : uint8_t {
   Route,           // the routing of a configuration
   Effective,       // its effective configuration: the routing without comments and doubles
   DeleteComments,  // a given text (the routing pane's) without its comment lines
   DeleteDoubles,   // a given text without the lines that later lines override
-  Values,          // what the server ends up with once it has executed a configuration
+  Values,          // the check of a launch: what the server ends with, and its findings
 };
 
 // How the engine shares out its work: pieces of about Piece bytes, read on up to Threads
@@ -31,10 +32,13 @@ struct TEngineTuning {
 struct TEngineAsk {
   TEngineForm Form = TEngineForm::Route;
   // The configuration (its lines ending as the editor reads them), or the text to filter.
+  // Values: the bytes that stand for the configuration the launch names.
   std::string_view Text;
   std::string_view FileName;  // the configuration's name, as its top header shows it
   std::string_view DoomDir;   // relative exec paths are resolved against it
-  bool WithOrigins = false;   // Route and Effective: note where each line comes from
+  // Values: the launch's arguments as the server gets them, -cfg FILE among them.
+  std::vector<std::string> LaunchArgs;
+  bool WithOrigins = false;  // Route and Effective: note where each line comes from
   // A filter: the origins of the text's lines, of which the result keeps those it keeps.
   const TRouteOrigins* TextOrigins = nullptr;
   std::string_view LineEnd = "\r\n";  // what joins the result's lines
@@ -63,7 +67,7 @@ struct TEngineResult {
   std::string Text;
   bool ErrorWritten = false;  // the routing holds an error line of its own
   TRouteOrigins Origins;      // with origins, or of a filtered text
-  TServerState State;         // Values
+  TLaunchCheck Check;         // Values
   TEnginePath Path = TEnginePath::Whole;
   size_t Threads = 1;  // how many threads read the lines, the caller's among them
 };

@@ -269,6 +269,7 @@ TEST(Engine, everyFormOnEveryPath_givesTheLiteralResult) {
                      .Text = filter ? std::string_view(ref.Routing.Text) : test.Top,
                      .FileName = "top.cfg",
                      .DoomDir = doomDir,
+                     .LaunchArgs = {},
                      .WithOrigins = row.Origins,
                      .TextOrigins = filter && row.Origins ? &ref.Routing.Origins : nullptr,
                      .LineEnd = row.LineEnd,
