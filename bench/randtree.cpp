@@ -36,36 +36,66 @@ struct TTree {
     unsigned kind = Random() % (Aliases ? 30 : 25);
     if (kind >= 20 && kind < 25 && execs-- <= 0) kind = 0;
     switch (kind) {
-      case 0: return "set sv_a" + Number(30) + " " + Number(9);
-      case 1: return "SV_A" + Number(30) + " \"x y\"";
-      case 2: return "fraglimit " + Number(50) + " // trailing";
-      case 3: return "  timelimit " + Number(30);
-      case 4: return "// comment " + Number(99);
-      case 5: return "";
-      case 6: return " \t ";
-      case 7: return "\tdmflags " + Number(100000);
-      case 8: return "DMFLAGS2 " + Number(100000);
-      case 9: return "sv_weaponstay " + Number(2);
-      case 10: return "sv_itemrespawn " + Number(2);
-      case 11: return "addmap map0" + Number(9);
-      case 12: return "maxplayers " + Number(32) + "; skill " + Number(5);
-      case 13: return ";";
-      case 14: return "set";
-      case 15: return "sv_hostname \"e\\\"q " + Number(9) + "\"";
-      case 16: return "fraglimit";
-      case 17: return "unknown_" + Number(9) + " 1";
-      case 18: return "[h" + Number(3) + "]";
-      case 19: return "echo hi";
-      case 20: return "exec " + Target(file);
-      case 21: return "exec " + Target(file) + " " + Target(file);
-      case 22: return "exec \"" + Target(file) + "\" ; fraglimit " + Number(9);
-      case 23: return "EXEC " + Target(file) + " // c";
-      case 24: return "  exec " + Target(file);
-      case 25: return "alias a" + Number(6) + " \"fraglimit " + Number(9) + "\"";
-      case 26: return "a" + Number(6);
-      case 27: return "alias a" + Number(6) + " \"exec " + Target(file) + "\"";
-      case 28: return "alias a" + Number(6);
-      default: return "a" + Number(6) + "; timelimit " + Number(9);
+      case 0:
+        return "set sv_a" + Number(30) + " " + Number(9);
+      case 1:
+        return "SV_A" + Number(30) + " \"x y\"";
+      case 2:
+        return "fraglimit " + Number(50) + " // trailing";
+      case 3:
+        return "  timelimit " + Number(30);
+      case 4:
+        return "// comment " + Number(99);
+      case 5:
+        return "";
+      case 6:
+        return " \t ";
+      case 7:
+        return "\tdmflags " + Number(100000);
+      case 8:
+        return "DMFLAGS2 " + Number(100000);
+      case 9:
+        return "sv_weaponstay " + Number(2);
+      case 10:
+        return "sv_itemrespawn " + Number(2);
+      case 11:
+        return "addmap map0" + Number(9);
+      case 12:
+        return "maxplayers " + Number(32) + "; skill " + Number(5);
+      case 13:
+        return ";";
+      case 14:
+        return "set";
+      case 15:
+        return "sv_hostname \"e\\\"q " + Number(9) + "\"";
+      case 16:
+        return "fraglimit";
+      case 17:
+        return "unknown_" + Number(9) + " 1";
+      case 18:
+        return "[h" + Number(3) + "]";
+      case 19:
+        return "echo hi";
+      case 20:
+        return "exec " + Target(file);
+      case 21:
+        return "exec " + Target(file) + " " + Target(file);
+      case 22:
+        return "exec \"" + Target(file) + "\" ; fraglimit " + Number(9);
+      case 23:
+        return "EXEC " + Target(file) + " // c";
+      case 24:
+        return "  exec " + Target(file);
+      case 25:
+        return "alias a" + Number(6) + " \"fraglimit " + Number(9) + "\"";
+      case 26:
+        return "a" + Number(6);
+      case 27:
+        return "alias a" + Number(6) + " \"exec " + Target(file) + "\"";
+      case 28:
+        return "alias a" + Number(6);
+      default:
+        return "a" + Number(6) + "; timelimit " + Number(9);
     }
   }
 

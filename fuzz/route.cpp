@@ -2,7 +2,7 @@
 // files 1.cfg to 3.cfg of a DOOM folder, which may exec one another (and 0.cfg is the editor
 // text saved). An LF file routes as its CR LF twin, every routing line has its origin, a
 // routing's effective configuration is its own effective configuration, and the one made while
-// routing is the same.
+// routing is the same, also on threads.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +80,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                  OutputLimit, false, ReadLimit)
                     .Text == effective,
             "the effective configuration made while routing is the routing's, filtered");
+  // The threaded paths, with pieces small enough for a short input to fill several.
+  const std::string top = UniformLineEnds(pieces[0]);
+  const std::string name = Doom().Path("0.cfg");
+  const std::string doomDir = Doom().Dir();
+  TEngineAsk ask;
+  ask.Form = TEngineForm::Effective;
+  ask.Text = top;
+  ask.FileName = name;
+  ask.DoomDir = doomDir;
+  ask.Limit = OutputLimit;
+  ask.ReadLimit = ReadLimit;
+  const TEngineTuning threads{64, 4};
+  for (const bool origins : {false, true}) {
+    ask.WithOrigins = origins;
+    FuzzCheck(RunEngine(ask, threads).Text == effective,
+              "the effective configuration read on threads is the routing's, filtered");
+  }
+  ask.Form = TEngineForm::DeleteDoubles;
+  ask.Text = routing.Text;
+  FuzzCheck(RunEngine(ask, threads).Text == DeleteDoubles(routing.Text),
+            "a text's doubles removed on threads are those removed on one");
 
   const TRouting lf = RouteAll(pieces, [](const std::string& p) { return WithoutCr(p); });
   const TRouting crlf =

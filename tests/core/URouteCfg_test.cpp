@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/effective/UDeleteDoubles.h"
-#include "core/effective/UDoublesAhead.h"
-#include "core/effective/UDoublesOfRuns.h"
 #include "core/effective/UEngine.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
@@ -458,110 +455,6 @@ TEST_F(RouteTest, OnePassForms_randomTrees_agreeWithRoutingThenFilters) {
       ASSERT_EQ(effective.Origins.Lines.size(), reduced.Origins.Lines.size()) << context;
       for (size_t line = 0; line < reduced.Origins.Lines.size(); ++line)
         ASSERT_EQ(effective.Origins.Prefix(line), reduced.Origins.Prefix(line)) << context;
-    }
-  }
-}
-
-// A routing of many pieces has its lines read for DeleteDoubles while it is built (pieces of
-// 8 KiB here, of 1 MiB in the program, as BuildEffectiveReport does): the effective
-// configuration is the one of the routing filtered afterwards, with its origins, also where
-// the size limit cuts the routing or an alias is defined in it.
-// big.cfg: 100 KiB of lines around numbers of their own, many names each set several times;
-// alias.cfg: the same, then an alias defined and run.
-void WriteLargeFiles(const TTempDir& doom) {
-  const std::vector<std::pair<std::string, std::string>> lines = {{"set sv_", " \"v\""},
-                                                                  {"  x", " 1 // c"},
-                                                                  {"// comment ", ""},
-                                                                  {"addmap m", ""},
-                                                                  {"dmflags ", ""},
-                                                                  {"sv_weaponstay ", ""},
-                                                                  {"", ""}};
-  std::mt19937 random(20261221);
-  std::string big;
-  while (big.size() < (size_t{100} << 10)) {
-    const auto& [before, after] = lines[random() % lines.size()];
-    big += before.empty() ? "" : before + std::to_string(random() % 3000) + after;
-    big += "\r\n";
-  }
-  doom.Write("big.cfg", big);
-  doom.Write("alias.cfg", big + "alias q x1 5\r\nq\r\n");
-}
-
-struct TLargeCase {
-  std::string Top;
-  size_t Limit;
-};
-// The second is cut by its size limit.
-const TLargeCase LargeCases[] = {
-    {"exec big.cfg\r\nexec big.cfg\r\nx1 2\r\nexec big.cfg", MaxRoutingSize},
-    {"exec big.cfg\r\nexec big.cfg\r\nexec big.cfg", size_t{250} << 10},
-    {"exec big.cfg\r\nexec alias.cfg\r\nexec big.cfg", MaxRoutingSize}};
-
-TEST_F(RouteTest, RoutingReadAhead_agreesWithRoutingThenFilters) {
-  WriteLargeFiles(Doom);
-  for (const TLargeCase& test : LargeCases) {
-    TRouting reduced = BuildRoutingReport(test.Top, "top.cfg", Doom.Dir(), test.Limit, true);
-    ReduceToEffective(reduced);
-    for (const char* lineEnd : {"\r\n", "\n"}) {
-      TDoublesAhead ahead(size_t{8} << 10);
-      TRouteBuilder builder(Doom.Dir(), test.Limit, true, MaxRoutingRead,
-                            {.LineEnd = lineEnd,
-                             .DropComments = true,
-                             .Sink = {},
-                             .Cancel = nullptr,
-                             .Reader = &ahead});
-      builder.RouteFile(1, test.Top, "top.cfg");
-      ahead.Complete(builder.WrittenSoFar());
-      TRouting effective{builder.TakeOutput(), builder.ErrorWritten, builder.TakeOrigins()};
-      std::vector<size_t> kept;
-      effective.Text = ahead.Finish(std::move(effective.Text), &kept, lineEnd);
-      effective.Origins.Keep(kept);
-      std::string expected = reduced.Text;
-      if (lineEnd[0] == '\n') std::erase(expected, '\r');
-      ASSERT_EQ(effective.Text, expected) << test.Top;
-      ASSERT_EQ(effective.ErrorWritten, reduced.ErrorWritten) << test.Top;
-      ASSERT_EQ(effective.Origins.Lines.size(), reduced.Origins.Lines.size()) << test.Top;
-      for (size_t line = 0; line < reduced.Origins.Lines.size(); ++line)
-        ASSERT_EQ(effective.Origins.Prefix(line), reduced.Origins.Prefix(line)) << test.Top;
-    }
-  }
-}
-
-// Without origins the effective configuration is made of the runs of lines between exec
-// lines, read on threads (pieces of 8 KiB here, of 1 MiB in the program) while further files
-// are routed: the same text. A routing cut by its limit, or one that may define an alias, is
-// left to the routing written out, which tells where it ends and follows the aliases.
-TEST_F(RouteTest, RunsReadOnThreads_agreeWithRoutingThenFilters) {
-  WriteLargeFiles(Doom);
-  Doom.Write("nested.cfg", "// top\r\n  exec big.cfg ; x1 9\r\n\r\nexec nothere.cfg\rx1 3");
-  std::vector<TLargeCase> cases(std::begin(LargeCases), std::end(LargeCases));
-  cases.push_back({"exec nested.cfg\nexec big.cfg\r\nexec nested.cfg", MaxRoutingSize});
-  for (const TLargeCase& test : cases) {
-    TRouting reduced = BuildRoutingReport(test.Top, "top.cfg", Doom.Dir(), test.Limit);
-    ReduceToEffective(reduced);
-    const bool givesUp =
-        reduced.Text.ends_with(Const::RouteTooLarge) || test.Top.find("alias") != std::string::npos;
-    for (const char* lineEnd : {"\r\n", "\n"}) {
-      std::string expected = reduced.Text;
-      if (lineEnd[0] == '\n') std::erase(expected, '\r');
-      TDoublesOfRuns runs(lineEnd, test.Limit, size_t{8} << 10);
-      TRouteBuilder builder(Doom.Dir(), test.Limit, false, MaxRoutingRead,
-                            {.LineEnd = lineEnd,
-                             .DropComments = true,
-                             .Sink = {},
-                             .Cancel = nullptr,
-                             .Reader = nullptr,
-                             .Runs = &runs});
-      builder.RouteFile(1, test.Top, "top.cfg");
-      const std::optional<std::string> effective = builder.Stopped ? std::nullopt : runs.Finish();
-      EXPECT_EQ(effective.has_value(), !givesUp) << test.Top;
-      if (effective) {
-        EXPECT_EQ(*effective, expected) << test.Top;
-      }
-      const TRouting report = BuildEffectiveReport(test.Top, "top.cfg", Doom.Dir(), test.Limit,
-                                                   false, MaxRoutingRead, lineEnd);
-      EXPECT_EQ(report.Text, expected) << test.Top;
-      EXPECT_EQ(report.ErrorWritten, reduced.ErrorWritten) << test.Top;
     }
   }
 }
