@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,17 +30,15 @@ struct TRow {
   const char* LineEnd;
 };
 
-std::vector<TRow> Rows() {
+std::vector<TRow> Rows(TEngineForm form) {
   std::vector<TRow> rows;
-  for (const TEngineForm form : {TEngineForm::Route, TEngineForm::Effective,
-                                 TEngineForm::DeleteComments, TEngineForm::DeleteDoubles})
-    for (const bool origins : {false, true})
-      for (const TEngineTuning tuning : {TEngineTuning{4 * KiB, 1}, TEngineTuning{4 * KiB, 4},
-                                         TEngineTuning{size_t{1} << 20, 4}})
-        for (const char* lineEnd : {"\r\n", "\n"})
-          // Comment removal joins the lines that stay by CR LF, the editor's line end.
-          if (form != TEngineForm::DeleteComments || lineEnd[0] == '\r')
-            rows.push_back({form, origins, tuning, lineEnd});
+  for (const bool origins : {false, true})
+    for (const TEngineTuning tuning :
+         {TEngineTuning{4 * KiB, 1}, TEngineTuning{4 * KiB, 4}, TEngineTuning{size_t{1} << 20, 4}})
+      for (const char* lineEnd : {"\r\n", "\n"})
+        // Comment removal joins the lines that stay by CR LF, the editor's line end.
+        if (form != TEngineForm::DeleteComments || lineEnd[0] == '\r')
+          rows.push_back({form, origins, tuning, lineEnd});
   return rows;
 }
 
@@ -153,7 +153,7 @@ std::vector<TCase> WriteCases(const TTempDir& doom) {
     const std::string prefix = "tree" + std::to_string(tree) + "/";
     const int files = 2 + static_cast<int>(random() % 4);
     for (int file = 1; file < files; ++file) {
-      const size_t size = large ? (16 + random() % 48) * KiB : 40 + random() % 400;
+      const size_t size = large ? (12 + random() % 32) * KiB : 40 + random() % 400;
       doom.Write(prefix + "t" + std::to_string(file) + ".cfg",
                  InFolder(RandomText(random, file, files, aliases, size), prefix));
     }
@@ -163,7 +163,7 @@ std::vector<TCase> WriteCases(const TTempDir& doom) {
     cases.push_back(test);
   }
   // A routing of several MiB: a file executed many times, read in pieces of 4 KiB.
-  std::string big = RandomText(random, 1, 1, false, 300 * KiB);
+  std::string big = RandomText(random, 1, 1, false, 200 * KiB);
   doom.Write("big.cfg", big);
   cases.push_back({"exec big.cfg\r\n" + std::string(9, ' ') +
                        "exec big.cfg big.cfg big.cfg\r\n"
@@ -250,11 +250,12 @@ TExpectedPath ExpectedPath(const TRow& row, const TReference& ref) {
   return {TEnginePath::Whole, false};
 }
 
-TEST(Engine, everyFormOnEveryPath_givesTheLiteralResult) {
+// Every case through every row of the form; each path of paths must have been taken.
+void RunRows(TEngineForm form, std::initializer_list<TEnginePath> paths) {
   TTempDir doom;
   const std::string doomDir = doom.Dir();
   const std::vector<TCase> cases = WriteCases(doom);
-  const std::vector<TRow> rows = Rows();
+  const std::vector<TRow> rows = Rows(form);
   std::vector<int> taken(8, 0);
   for (size_t c = 0; c < cases.size(); ++c) {
     const TCase& test = cases[c];
@@ -300,11 +301,28 @@ TEST(Engine, everyFormOnEveryPath_givesTheLiteralResult) {
       ++taken[static_cast<int>(result.Path)];
     }
   }
-  // Every path was taken, on any machine.
-  for (const TEnginePath path :
-       {TEnginePath::Whole, TEnginePath::Streamed, TEnginePath::Runs, TEnginePath::RunsThenRouted,
-        TEnginePath::ReadAhead, TEnginePath::ReadAheadAlone})
+  for (const TEnginePath path : paths)
     EXPECT_GT(taken[static_cast<int>(path)], 0) << "path " << static_cast<int>(path);
+}
+
+// Each form apart, so that each keeps within its time under the sanitizers.
+TEST(Engine, route_writtenWholeOrStreamed_givesTheRouting) {
+  RunRows(TEngineForm::Route, {TEnginePath::Whole, TEnginePath::Streamed});
+}
+
+TEST(Engine, effective_onEveryPath_givesTheRoutingFiltered) {
+  RunRows(TEngineForm::Effective,
+          {TEnginePath::Whole, TEnginePath::Runs, TEnginePath::RunsThenRouted,
+           TEnginePath::ReadAhead, TEnginePath::ReadAheadAlone});
+}
+
+TEST(Engine, deleteComments_givesTheLiteralFilter) {
+  RunRows(TEngineForm::DeleteComments, {TEnginePath::Whole});
+}
+
+TEST(Engine, deleteDoubles_onEveryPath_givesTheLiteralFilter) {
+  RunRows(TEngineForm::DeleteDoubles,
+          {TEnginePath::Whole, TEnginePath::ReadAhead, TEnginePath::ReadAheadAlone});
 }
 
 }  // namespace
