@@ -992,7 +992,7 @@ TEST_F(FmMainTest, Save_toALinkLoopSaysWhyAndKeepsTheLink) {
 }
 
 // The address space the test process holds now, in bytes; 0 when it cannot be told.
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
 rlim_t AddressSpaceInUse() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
