@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "core/effective/UKeyMap.h"
 #include "core/effective/ULineCode.h"
+#include "core/text/UServerFacts.h"
 #include "core/text/UServerLine.h"
 
 // The names of settings and aliases, as views that live as long as the filter: into the text,
@@ -118,6 +120,16 @@ class TDoublesWalk {
     return Keys.Get({TKeySpace::Setting, FlagsWordName(entry.FlagOf)}) != Overridden;
   }
 
+  // Whether a value of a guarded variable replaces the one before, as a plain setting does. A
+  // value set once, refused or write protected leaves the line before in place: it is kept
+  // itself, since the server still reads it (and says so), and overrides nothing.
+  static bool Replaces(std::string_view name, const std::string& value) {
+    const std::optional<TAcceptedRange> range = AcceptedRangeOf(name);
+    if (!range) return false;
+    const int32_t number = ServerSignedNumber(value);
+    return number >= range->Low && number <= range->High;
+  }
+
   bool IsAliasRun(size_t index, size_t command) {
     while (!Runs.empty() && (Runs.back().Line > index ||
                              (Runs.back().Line == index && Runs.back().Command > command)))
@@ -133,8 +145,11 @@ class TDoublesWalk {
     const TCommandReading reading = ReadCommand(Reading, command);
     switch (reading.Kind) {
       case TCommandKind::Set:
-      case TCommandKind::Assign:
-        return SettingHasEffect(Names.Of(Reading, *reading.Name));
+      case TCommandKind::Assign: {
+        const std::string_view name = Names.Of(Reading, *reading.Name);
+        if (IsGuardedVariable(name) && !Replaces(name, Reading.Value(*reading.Value))) return true;
+        return SettingHasEffect(name);
+      }
       case TCommandKind::AliasDefine:
         MetDefinition = true;
         return FirstTime({TKeySpace::Alias, Names.Of(Reading, *reading.Name)});

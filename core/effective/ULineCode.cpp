@@ -4,5 +4,6 @@
 #include "core/text/UServerFacts.h"
 
 TFirstWord FirstWordOf(std::string_view name) {
-  return SameName(name, "exec") || IsServerCommand(name) ? TFirstWord::Command : TFirstWord::Name;
+  if (SameName(name, "exec") || IsServerCommand(name)) return TFirstWord::Command;
+  return IsGuardedVariable(name) ? TFirstWord::Guarded : TFirstWord::Name;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/effective/UKeyMap.h"
@@ -21,7 +22,9 @@ inline size_t MarkStart(std::string_view line) {
 
 // What a command does by its first word, other than "set" and "alias": "exec" and the
 // server's other commands count whatever they do; any other name is a setting's or an alias's.
-enum class TFirstWord : uint8_t { Unknown, Command, Name };
+// A guarded setting (set once, or refusing some values) may leave the value before in place:
+// its lines are read in full by the walk, which knows the rule.
+enum class TFirstWord : uint8_t { Unknown, Command, Name, Guarded };
 TFirstWord FirstWordOf(std::string_view name);
 
 // What a line of DeleteDoubles's walk does, found without the walk's state: it stays
@@ -59,18 +62,25 @@ inline TLineCode CodeOf(std::string_view line, TKeyMap& keys, const char* readab
   if (simple.Count == 0) return {p < line.size() ? TLineCode::Keep : TLineCode::Blank};
   if (simple.Count == 1) return {};  // a query, a command or a refused "set": it counts
   const std::string_view first = simple.Words[0];
+  // The setting's own entry tells, once asked, whether its name is a command or guarded.
+  const auto setting = [&keys](std::string_view name) {
+    const uint32_t id = keys.IdOf(TKeySpace::Setting, name);
+    TKeyMap::TEntry& entry = keys[id];
+    if (entry.FirstWord == 0) entry.FirstWord = static_cast<uint8_t>(FirstWordOf(name));
+    return std::pair{id, static_cast<TFirstWord>(entry.FirstWord)};
+  };
   if (first.size() == 3 && SameName(first, "set")) {
     if (simple.Count != 3) return {};
-    return {TLineCode::Setting, keys.IdOf(TKeySpace::Setting, simple.Words[1])};
+    const auto [id, word] = setting(simple.Words[1]);
+    if (word == TFirstWord::Guarded) return {TLineCode::Read};
+    return {TLineCode::Setting, id};
   }
   if (first.size() == 5 && SameName(first, "alias")) {
     if (simple.Count == 2) return {};  // a removal counts
     return {TLineCode::AliasDefine, keys.IdOf(TKeySpace::Alias, simple.Words[1])};
   }
-  // The setting's own entry tells, once asked, whether its name is a command.
-  const uint32_t id = keys.IdOf(TKeySpace::Setting, first);
-  TKeyMap::TEntry& entry = keys[id];
-  if (entry.FirstWord == 0) entry.FirstWord = static_cast<uint8_t>(FirstWordOf(first));
-  if (entry.FirstWord == static_cast<uint8_t>(TFirstWord::Command)) return {};
+  const auto [id, word] = setting(first);
+  if (word == TFirstWord::Command) return {};
+  if (word == TFirstWord::Guarded) return {TLineCode::Read};
   return {TLineCode::Setting, id};
 }

@@ -24,11 +24,6 @@ namespace {
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
 constexpr std::string_view LinuxReading = " (as the Linux server reads it)";
 
-// The variables that keep their first value, the default not counting as one.
-constexpr std::array<std::string_view, 10> SetOnceVariables = {
-    "maxclients",        "master_advertise", "web_console", "wad_downloads", "max_transfers",
-    "max_download_kbps", "log_scores",       "log_publish", "ssd_record",    "ssd_publish"};
-
 // A variable the server holds within bounds, as a whole number or a fraction.
 struct TClamp {
   std::string_view Name;
@@ -49,20 +44,7 @@ constexpr std::array<TClamp, 9> Clamps = {{
     {"maxclients", false, 2, 100},
 }};
 
-// Variables that take only values in a range and keep the one before otherwise.
-struct TAccepted {
-  std::string_view Name;
-  int Low;
-  int High;
-};
-constexpr std::array<TAccepted, 2> AcceptedRanges = {
-    {{"maxteams", 2, 4}, {"joinable_teams", 2, 15}}};
-
 constexpr uint32_t InstagibBit = 268435456;  // sv_instagib, in dmflags
-
-bool IsOneOf(std::string_view name, std::span<const std::string_view> names) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 // A fraction as C's strtod reads it, in the C locale whatever the program's: white space, a
 // sign, digits with a point; 0 when there is none.
@@ -386,11 +368,11 @@ class TExecutor {
 
   // Sets a variable as the server does; a flags word takes the number, a flag variable its bit.
   void Assign(const std::string& name, const std::string& value, const TPlace& place) {
-    if (name == "cv_gmtime" || name == "cv_localtime") {
+    if (IsWriteProtected(name)) {
       Complain(place, name + " is write protected.", "it keeps its value");
       return;
     }
-    if (IsOneOf(name, SetOnceVariables)) {
+    if (IsSetOnceVariable(name)) {
       if (!SetOnce.insert(name).second) {
         Complain(place, name + " can be set only once.", "it stays " + ValueOf(name));
         return;
@@ -418,20 +400,19 @@ class TExecutor {
       Mark(std::string(FlagsWordName(flag->Word)), place);
       return;
     }
-    for (const TAccepted& accepted : AcceptedRanges)
-      if (name == accepted.Name) {
-        const int32_t number = ServerSignedNumber(value);
-        if (number < accepted.Low || number > accepted.High) {
-          const std::string before = ValueOf(name);
-          Find(TFindingKind::Warning, place, "",
-               name + " takes only " + std::to_string(accepted.Low) + " to " +
-                   std::to_string(accepted.High) + ": " + Excerpt(value) + " leaves it " +
-                   (before.empty() ? std::string("as it was") : before));
-          return;
-        }
-        Store(name, std::to_string(number), place);
+    if (const std::optional<TAcceptedRange> accepted = AcceptedRangeOf(name)) {
+      const int32_t number = ServerSignedNumber(value);
+      if (number < accepted->Low || number > accepted->High) {
+        const std::string before = ValueOf(name);
+        Find(TFindingKind::Warning, place, "",
+             name + " takes only " + std::to_string(accepted->Low) + " to " +
+                 std::to_string(accepted->High) + ": " + Excerpt(value) + " leaves it " +
+                 (before.empty() ? std::string("as it was") : before));
         return;
       }
+      Store(name, std::to_string(number), place);
+      return;
+    }
     if (name == "gametype") {
       int32_t number = ServerSignedNumber(value);
       if (number == 7 || number == 8 || number > 9) {

@@ -410,6 +410,37 @@ bool IsServerCommand(std::string_view name) {
   return !name.empty() && set.Contains(name);
 }
 
+namespace {
+
+bool NamedIn(std::string_view name, std::span<const std::string_view> names) {
+  return std::any_of(names.begin(), names.end(),
+                     [name](std::string_view n) { return SameName(n, name); });
+}
+
+}  // namespace
+
+// Measured on the server: each prints "NAME can be set only once." and keeps its first value.
+bool IsSetOnceVariable(std::string_view name) {
+  static constexpr std::string_view SetOnce[] = {
+      "maxclients",        "master_advertise", "web_console", "wad_downloads", "max_transfers",
+      "max_download_kbps", "log_scores",       "log_publish", "ssd_record",    "ssd_publish"};
+  return NamedIn(name, SetOnce);
+}
+
+std::optional<TAcceptedRange> AcceptedRangeOf(std::string_view name) {
+  if (SameName(name, "maxteams")) return TAcceptedRange{2, 4};
+  if (SameName(name, "joinable_teams")) return TAcceptedRange{2, 15};
+  return std::nullopt;
+}
+
+bool IsWriteProtected(std::string_view name) {
+  return SameName(name, "cv_gmtime") || SameName(name, "cv_localtime");
+}
+
+bool IsGuardedVariable(std::string_view name) {
+  return IsSetOnceVariable(name) || AcceptedRangeOf(name) || IsWriteProtected(name);
+}
+
 std::span<const TFlagVariable> FlagVariables() { return Flags; }
 
 std::optional<TFlagVariable> FlagVariableNamed(std::string_view name) {

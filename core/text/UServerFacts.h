@@ -15,6 +15,19 @@ std::span<const std::string_view> ServerCommands();
 bool IsServerVariable(std::string_view name);
 bool IsServerCommand(std::string_view name);
 
+// Variables whose later value may not replace the one before, in any letter case: those the
+// server lets be set only once (the first value stays), those it takes only within a range
+// (another value leaves the one before), and those it never lets be set.
+bool IsSetOnceVariable(std::string_view name);
+struct TAcceptedRange {
+  int32_t Low;
+  int32_t High;
+};
+std::optional<TAcceptedRange> AcceptedRangeOf(std::string_view name);
+bool IsWriteProtected(std::string_view name);
+// Any of the three.
+bool IsGuardedVariable(std::string_view name);
+
 // A flag variable: setting it to a number other than 0 sets one bit of a flags word, 0 clears it.
 struct TFlagVariable {
   std::string_view Name;  // lower case, e.g. "sv_weaponstay"

@@ -135,6 +135,16 @@ TEST(Filters, DeleteDoubles_dropsALineOnlyWhenEverythingItDoesIsOverridden) {
       {{"set", "set x", "set x 1", "set x 2 3", "set"},
        {"set", "set x", "set x 1", "set x 2 3", "set"}},
       {{"seta x 1", "seta y 2"}, {"seta y 2"}},  // an unknown name counts as a setting
+      // The server keeps the first value of a set-once variable and refuses what it does not
+      // take: such a line overrides nothing, and stays.
+      {{"maxclients 16", "MaxClients 8", "set maxclients 4"},
+       {"maxclients 16", "MaxClients 8", "set maxclients 4"}},
+      {{"maxteams 3", "maxteams 5", "joinable_teams 4", "set joinable_teams 16"},
+       {"maxteams 3", "maxteams 5", "joinable_teams 4", "set joinable_teams 16"}},
+      {{"maxteams 3", "maxteams 4", "joinable_teams 4", "joinable_teams 15"},
+       {"maxteams 4", "joinable_teams 15"}},
+      {{"cv_gmtime 1", "cv_gmtime 2", "cv_localtime 3"},
+       {"cv_gmtime 1", "cv_gmtime 2", "cv_localtime 3"}},
       // Flag variables are bits of their flags word.
       {{"sv_weaponstay 1", "sv_nomonsters 1", "dmflags 0"}, {"dmflags 0"}},
       {{"dmflags 4920324", "sv_nomonsters 0"}, {"dmflags 4920324", "sv_nomonsters 0"}},
@@ -210,6 +220,15 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// Whether a value of a variable the server guards replaces the one before: only a value within
+// the accepted range does; a set-once or write-protected variable keeps what it had.
+bool LiteralReplaces(const std::string& name, const std::string& value) {
+  if (name == "maxteams") return ServerSignedNumber(value) >= 2 && ServerSignedNumber(value) <= 4;
+  if (name == "joinable_teams")
+    return ServerSignedNumber(value) >= 2 && ServerSignedNumber(value) <= 15;
+  return false;
+}
+
 // Every command of the text in order, aliases followed from the first line on.
 std::vector<TLiteralCommand> LiteralCommands(const std::string& text) {
   std::vector<TLiteralCommand> commands;
@@ -227,6 +246,9 @@ std::vector<TLiteralCommand> LiteralCommands(const std::string& text) {
       if (r.Kind == TCommandKind::AliasRemove) std::erase(aliases, name);
       if ((r.Kind == TCommandKind::Assign || r.Kind == TCommandKind::Query) && alias)
         commands.push_back({i, TLiteralCommand::Runs, name});
+      else if ((r.Kind == TCommandKind::Set || r.Kind == TCommandKind::Assign) &&
+               IsGuardedVariable(name) && !LiteralReplaces(name, reading.Value(*r.Value)))
+        commands.push_back({i, TLiteralCommand::Counts, name});  // the value before stays
       else if (r.Kind == TCommandKind::Set || r.Kind == TCommandKind::Assign)
         commands.push_back({i, TLiteralCommand::Sets, name});
       else if (r.Kind == TCommandKind::AliasDefine)
@@ -371,7 +393,7 @@ TEST(Filters, randomCommandLines_DeleteDoublesMatchesTheLiteralFilter) {
   const std::vector<std::string> words = {
       "a", "A", "\"a\"", "b", "set", "SeT", "alias", "exec", "echo", "addmap", "dmflags",
       "sv_weaponstay", "DMFLAGS2", "sv_fullscreen", "1", "0", "\"x y\"", "\"e\\\"q\"", "\"b\\\\\"",
-      "\"open", "x\"y\"", "a/b", "[h]", "\"\"",
+      "maxclients", "MAXTEAMS", "cv_gmtime", "3", "7", "\"open", "x\"y\"", "a/b", "[h]", "\"\"",
       // Lines past 64 bytes are read byte by byte, shorter ones from bit masks of their bytes.
       "a_name_long_enough_to_take_its_line_past_sixty_four_bytes"};
   const std::vector<std::string> gaps = {" ", " ", " ", "\t", ";", " // c ", "//", "; "};
@@ -436,6 +458,9 @@ TEST(Filters, DoublesAhead_textsOfManyPiecesGiveTheOneThreadResult) {
                                      {"e\\\"q", true, " 5; f 6"},
                                      {"\"g\\\"h", true, "\" 7"},
                                      {"set d", true, ""},
+                                     {"maxclients", false, " 8"},
+                                     {"maxteams", false, " 3"},
+                                     {"set maxteams", false, " 9"},
                                      {"echo x", true, ""}};
   std::mt19937 random(20261221);
   std::string base;
