@@ -125,6 +125,7 @@ class TExecutor {
       return;
     }
     int number = 0;
+    TServerLine reading;  // one reader a file: its memory serves every line
     for (size_t pos = 0; pos < text.size();) {
       if (Stopped()) return;
       ++number;
@@ -133,7 +134,7 @@ class TExecutor {
       std::string_view line = text.substr(pos, end - pos);
       pos = lf == std::string_view::npos ? text.size() : lf + 1;
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      RunFileLine(line, {file, number, depth, false});
+      RunFileLine(line, {file, number, depth, false}, reading);
     }
   }
 
@@ -195,7 +196,7 @@ class TExecutor {
         {place.File, place.Line, std::move(message), kind, std::move(detail)});
   }
 
-  void RunFileLine(std::string_view line, const TPlace& place) {
+  void RunFileLine(std::string_view line, const TPlace& place, TServerLine& reading) {
     if (line.size() > ServerPieceSize)
       Find(TFindingKind::Warning, place, "",
            "the line is " + std::to_string(line.size()) +
@@ -223,13 +224,12 @@ class TExecutor {
                  std::string(LinuxReading));
         piece = piece.substr(0, nul);
       }
-      RunPiece(piece, place);
+      RunPiece(piece, place, reading);
       if (Stopped()) return;
     }
   }
 
-  void RunPiece(std::string_view piece, const TPlace& place) {
-    TServerLine line;
+  void RunPiece(std::string_view piece, const TPlace& place, TServerLine& line) {
     line.Read(piece);
     for (const TServerCommand& command : line.Commands()) {
       for (const TServerWord& word : line.Words(command))
