@@ -68,7 +68,7 @@ int ServerPort(const TStartCommand& command) {
 TServerConsole::TServerConsole(TStartCommand command, std::string logPath, TSink sink,
                                TConsoleTimes times)
     : StartCommand(std::move(command)), Sink(std::move(sink)), Times(times) {
-  if (!logPath.empty()) Log.Open(logPath);
+  if (!logPath.empty()) LogOpen = Log.Open(logPath);
 }
 
 bool TServerConsole::IsActive() const {
@@ -93,6 +93,7 @@ int TServerConsole::Start() {
   End.reset();
   Now = TConsoleState::Running;
   Say(StartedMessage(Process.ProcessId()));
+  if (!LogOpen && !Log.Path().empty()) Say(std::string(Const::MsgLogNotWritten).append(Log.Path()));
   return result;
 }
 

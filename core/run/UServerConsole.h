@@ -110,6 +110,7 @@ class TServerConsole {
   std::string EndedAt;
   TRestartRule Rule;
   bool RestartOn = false;
+  bool LogOpen = false;
   bool EndAsked = false;
   bool StartAfterEnd = false;
   bool Terminated = false;

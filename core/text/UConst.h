@@ -252,6 +252,7 @@ inline constexpr std::string_view MsgServerKilled = "Server ended: killed by sig
 inline constexpr std::string_view MsgStopping = "Stopping: the server was asked to quit.";
 inline constexpr std::string_view MsgQuitIgnored = "The server did not quit within ";
 inline constexpr std::string_view MsgQuitIgnoredEnd = " seconds: ending it.";
+inline constexpr std::string_view MsgLogNotWritten = "The log cannot be written: ";
 inline constexpr std::string_view MsgRestartCalledOff = "Restart called off.";
 inline constexpr std::string_view MsgServerQuiet =
     "Nothing has arrived from this server yet: it may keep its console to itself.";

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,8 @@
 
 #ifndef _WIN32
 #include <unistd.h>
+
+#include "support/AsOrdinaryUser.h"
 #endif
 
 using namespace std::chrono_literals;
@@ -274,6 +277,26 @@ TEST(ConsoleLogPath, isBesideTheConfigurationElseInTheFallback) {
             dir.Path("cfg/server.console.log"));
   EXPECT_EQ(ConsoleLogPath(dir.Path("missing/x.cfg"), dir.Path("settings")),
             dir.Path("settings/x.console.log"));
+#ifndef _WIN32
+  // A folder the user may not write (a system's configurations): the settings' folder.
+  dir.Write("locked/server.cfg", "");
+  std::filesystem::permissions(
+      dir.Path("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  EXPECT_EQ(AsOrdinaryUser([&] { return ConsoleLogPath(dir.Path("locked/server.cfg"), "/s/"); }),
+            "/s/server.console.log");
+#endif
+}
+
+TEST(ServerConsole, saysSoWhenItsLogCannotBeWrittenAndRunsOn) {
+  TTempDir doom;
+  TWatched watched(FakeCommand(doom, {"--lines", "1", "--exit", "0"}),
+                   doom.Path("no-such-folder/a.console.log"));
+  ASSERT_EQ(watched.Console.Start(), RunStarted);
+  ASSERT_TRUE(watched.PumpUntilEnded());
+  EXPECT_NE(watched.Seen.find(std::string(Const::MsgLogNotWritten) +
+                              doom.Path("no-such-folder/a.console.log")),
+            std::string::npos);
+  EXPECT_NE(watched.Seen.find("line 1"), std::string::npos);
 }
 
 #ifndef _WIN32
