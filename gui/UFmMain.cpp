@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -26,6 +27,8 @@
 #include "core/text/UIgnore.h"
 #include "core/text/UUser.h"
 #include "gui/UDocument.h"
+#include "gui/UEditorPane.h"
+#include "gui/UFindBar.h"
 #include "gui/UFmAbout.h"
 #include "gui/UFmConsole.h"
 #include "gui/UFmDmFlags.h"
@@ -67,8 +70,8 @@ QFont PaneFont(int points) {
   return font;
 }
 
-QPlainTextEdit* Pane(QWidget* parent, const char* name, std::string_view tip, int points) {
-  auto* pane = new TNoWrapPane(parent);
+TEditorPane* Pane(QWidget* parent, const char* name, std::string_view tip, int points) {
+  auto* pane = new TEditorPane(parent);
   pane->setObjectName(name);
   pane->setToolTip(Qs(tip));
   pane->setFont(PaneFont(points));
@@ -153,12 +156,16 @@ void TFmMain::CreatePanes() {
   auto* editBox = new QWidget(PnBottom);
   EditBar = new TMessageBar(editBox);
   EditBar->setObjectName("EditBar");
-  MeEdit = Pane(editBox, "MeEdit", Const::TipEditor, 10);
+  EditorPane = Pane(editBox, "MeEdit", Const::TipEditor, 10);
+  MeEdit = EditorPane;
+  // The find bar below the editor serves both panes.
+  FindBar = new TFindBar(*MeEdit, *MeRoute, editBox);
   EditColumn = new QVBoxLayout(editBox);
   EditColumn->setContentsMargins(0, 0, 0, 0);
   EditColumn->setSpacing(0);
   EditColumn->addWidget(EditBar);
   EditColumn->addWidget(MeEdit, 1);
+  EditColumn->addWidget(FindBar);
   bottom->Child = editBox;
 
   Splitter = new TSplitterBar(stack, [this](int height) { SetRouteHeight(height); });
@@ -194,6 +201,11 @@ void TFmMain::CreateRoutePane() {
   connect(Document, &TDocument::Loaded, Routing, &TRoutePane::DocumentLoaded);
   connect(Document, &TDocument::Edited, Routing, [this] { Routing->SetRouteGrey(true); });
   connect(Routing, &TRoutePane::Filled, this, &TFmMain::FitRoutePane);
+  // Check Syntax's complaints about the document are marked at their lines, until the next
+  // Check Syntax or another file.
+  connect(Routing, &TRoutePane::SyntaxMarks, this,
+          [this](const std::vector<int>& lines) { EditorPane->SetMarkedLines(lines); });
+  connect(Document, &TDocument::Loaded, this, [this] { EditorPane->SetMarkedLines({}); });
 }
 
 void TFmMain::CreateMenus() {
@@ -217,6 +229,10 @@ void TFmMain::CreateMenus() {
       {"MMAbout", Const::MenuAbout, Qt::Key_F1, true, &TFmMain::MMAboutClick},
       {"N1", {}, none, true, nullptr},
       {"MMQuit", Const::MenuQuit, Qt::Key_F10, true, &TFmMain::MMQuitClick},
+  };
+  const TWindowItem editItems[] = {
+      {"MMFind", Const::MenuFind, Qt::CTRL | Qt::Key_H, true, &TFmMain::MMFindClick},
+      {"MMGoToLine", Const::MenuGoToLine, Qt::CTRL | Qt::Key_G, true, &TFmMain::MMGoToLineClick},
   };
   const TWindowItem routeItems[] = {
       {"MMRoute", Const::MenuRoute, Qt::CTRL | Qt::Key_R, true, &TFmMain::MMRouteClick},
@@ -244,6 +260,7 @@ void TFmMain::CreateMenus() {
 
   QMenu* fileMenu =
       Menu.AddMenu("MMFile", Const::MenuFile, std::span<const TWindowItem>(fileItems), *this);
+  Menu.AddMenu("MMEdit", Const::MenuEdit, std::span<const TWindowItem>(editItems), *this);
   Menu.AddMenu("Route1", Const::MenuRoute, std::span<const TWindowItem>(routeItems), *this);
   Menu.AddMenu("MMTools", Const::MenuTools, std::span<const TWindowItem>(toolItems), *this);
   Menu.AddStandardKeys();
@@ -284,6 +301,20 @@ void TFmMain::SetRouteHeight(int height) {
 void TFmMain::ClearAll() {
   Routing->ClearAll();
   Document->ClearAll();
+  EditorPane->SetMarkedLines({});
+}
+
+// The caret at the start of the line asked for, in view.
+void TFmMain::GoToLine() {
+  QInputDialog dialog(this);
+  dialog.setObjectName("FmGoToLine");
+  dialog.setWindowTitle(Qs(Const::GoToLineCaption));
+  const int lines = MeEdit->document()->blockCount();
+  dialog.setLabelText(Qs(Const::GoToLineLabel).arg(lines));
+  dialog.setInputMode(QInputDialog::IntInput);
+  dialog.setIntRange(1, lines);
+  dialog.setIntValue(MeEdit->textCursor().blockNumber() + 1);
+  if (Gui().ExecModal(dialog) == QDialog::Accepted) Document->ShowEditorLine(dialog.intValue());
 }
 
 void TFmMain::NewFile() {
@@ -518,6 +549,8 @@ void TFmMain::SaveAndRun() {
 // ---- Menu handlers ----
 
 void TFmMain::MMNewClick() { NewFile(); }
+void TFmMain::MMFindClick() { FindBar->Open(); }
+void TFmMain::MMGoToLineClick() { GoToLine(); }
 void TFmMain::MMOpenClick() { Document->OpenFile(); }
 void TFmMain::MMSaveClick() { Ignore(Document->SaveFile()); }
 void TFmMain::MMSaveAsClick() { Ignore(Document->SaveFileAs()); }

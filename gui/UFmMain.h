@@ -13,6 +13,8 @@
 
 class QPlainTextEdit;
 class QVBoxLayout;
+class TEditorPane;
+class TFindBar;
 class TMessageBar;
 class QWidget;
 class TDocument;
@@ -58,6 +60,9 @@ class TFmMain : public QMainWindow {
   void MMPrefClick();
   void MMAboutClick();
   void MMQuitClick();
+  // Edit menu.
+  void MMFindClick();
+  void MMGoToLineClick();
   // Route menu.
   void MMRouteClick();
   void MMDelCommentsClick();
@@ -88,6 +93,7 @@ class TFmMain : public QMainWindow {
   void InitWindow();
   void ClearAll();
   void NewFile();
+  void GoToLine();
   void FitRoutePane();
   void ShowAbout();
   void FormResize();
@@ -117,6 +123,8 @@ class TFmMain : public QMainWindow {
   TMessageBar* EditBar = nullptr;
   QVBoxLayout* EditColumn = nullptr;
   QPlainTextEdit* MeEdit = nullptr;
+  TEditorPane* EditorPane = nullptr;  // MeEdit, with its line numbers and marks
+  TFindBar* FindBar = nullptr;
   TPaneHighlighter* EditColours = nullptr;
   TDocument* Document = nullptr;
   TRoutePane* Routing = nullptr;

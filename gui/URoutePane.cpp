@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
 
 #include "core/effective/UEngine.h"
 #include "core/route/UCheck.h"
@@ -222,6 +223,23 @@ void TRoutePane::ShowPaneResult(TPaneCommand command, std::optional<TPaneContent
   // A filter keeps the colour; a text edited while it was routed is out of date at once.
   if (!filter) SetRouteGrey(Document.Edits() != editsAtStart);
   emit Filled();
+  if (command == TPaneCommand::CheckSyntax) {
+    // A complaint that names its line ("FILE:LINE: ...") marks it; one about the whole
+    // configuration (no line) marks none.
+    std::vector<int> lines;
+    const TRouteOrigins& origins = Content->Origins;
+    for (size_t i = 0; i < origins.Lines.size(); ++i) {
+      const TLineOrigin origin = origins.Lines[i];
+      if (origin.File >= origins.Files.size()) continue;
+      const std::string& file = origins.Files[origin.File];
+      const std::string_view text = MeRoute.LineBytes(static_cast<int>(i));
+      const bool namesLine = text.size() > file.size() + 1 && text.starts_with(file) &&
+                             text[file.size()] == ':' &&
+                             std::isdigit(static_cast<unsigned char>(text[file.size() + 1]));
+      if (namesLine && Document.IsDocument(file)) lines.push_back(static_cast<int>(origin.Line));
+    }
+    emit SyntaxMarks(lines);
+  }
   StartNextPaneCommand();
 }
 

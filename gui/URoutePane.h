@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gui/UPaneWork.h"
 
@@ -61,6 +62,8 @@ class TRoutePane : public QObject {
  signals:
   // A command's result is in the pane.
   void Filled();
+  // Check Syntax's result: the lines (1-based) of the document that it complains of.
+  void SyntaxMarks(const std::vector<int>& lines);
 
  private:
   // The two that work on the routing pane's text rather than the editor's.

@@ -44,6 +44,9 @@ inline constexpr std::string_view MenuDelComments = "Delete comm&ents";
 inline constexpr std::string_view MenuDelDoub = "Delete &double commands";
 inline constexpr std::string_view MenuDelBoth = "Route && Delete &both";
 inline constexpr std::string_view MenuTools = "&Tools";
+inline constexpr std::string_view MenuEdit = "&Edit";
+inline constexpr std::string_view MenuFind = "&Find / Replace...";
+inline constexpr std::string_view MenuGoToLine = "&Go to line...";
 inline constexpr std::string_view MenuDmFlags = "Edit / insert Dm&Flags...";
 inline constexpr std::string_view MenuDmFlags2 = "Edit / insert DmFlags&2...";
 inline constexpr std::string_view MenuDmFlags3 = "Edit / insert DmFlags&3...";
@@ -88,6 +91,21 @@ inline constexpr std::string_view BarCutEffective =
     "This is the effective configuration of the cut routing: whatever the limit left out is "
     "missing from it.";
 inline constexpr std::string_view CaptionUntitled = "Untitled";
+
+// The find bar and Go to line.
+inline constexpr std::string_view FindFind = "F&ind:";
+inline constexpr std::string_view FindNext = "&Next";
+inline constexpr std::string_view FindPrevious = "Pre&vious";
+inline constexpr std::string_view FindCase = "&Match case";
+inline constexpr std::string_view FindWord = "&Whole words";
+inline constexpr std::string_view FindReplaceWith = "Re&place with:";
+inline constexpr std::string_view FindReplace = "Rep&lace";
+inline constexpr std::string_view FindReplaceAll = "Replace &all";
+inline constexpr std::string_view FindNotFound = "Not found";
+inline constexpr std::string_view FindWrapped = "Continued from the other end";
+inline constexpr std::string_view FindReplaced = "%1 replaced";
+inline constexpr std::string_view GoToLineCaption = "Go to line";
+inline constexpr std::string_view GoToLineLabel = "Line (1 to %1):";
 // After the file's name.
 inline constexpr std::string_view MsgAskSaveUtf8 =
     "\rThe text holds characters that the file's encoding, Latin-1, cannot hold.\r"

@@ -9,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -32,6 +34,7 @@
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
 #include "core/text/UTxtFile.h"
+#include "gui/UEditorPane.h"
 #include "gui/UHighlight.h"
 #include "gui/UMessageBar.h"
 #include "gui/UPaneWork.h"
@@ -217,7 +220,7 @@ TEST_F(FmMainTest, Menu_itemsCaptionsShortcutLabelsAndStates) {
   EXPECT_EQ(shown("MMTools"), "MMDmFlags MMDmFlags2 MMDmFlags3 - MMChSyntax MMRun");
   QStringList menus;
   for (QAction* a : Main->menuBar()->actions()) menus << a->text();
-  EXPECT_EQ(menus.join(' '), "&File &Route &Tools");
+  EXPECT_EQ(menus.join(' '), "&File &Edit &Route &Tools");
   for (const char* hidden : {"N9", "N11", "N7"}) EXPECT_FALSE(Action(hidden)->isVisible());
 }
 
@@ -379,6 +382,35 @@ TEST_F(FmMainTest, WindowPlace_isRememberedForTheNextStart) {
   Start();
   EXPECT_EQ(Main->frameGeometry().size(), QSize(820, 610));
   EXPECT_EQ(Main->RouteHeight(), 150);
+}
+
+// Ctrl+H opens the find bar over the editor's text, Ctrl+G goes to a line; neither key was
+// taken before. The editor shows its line numbers.
+TEST_F(FmMainTest, FindBarAndGoToLine_fromTheEditMenu) {
+  Start();
+  SetEditor("a 1\r\nb 2\r\nc 3");
+  Key(Qt::CTRL | Qt::Key_H);
+  auto* find = Main->findChild<QLineEdit*>("EdFind");
+  ASSERT_NE(find, nullptr);
+  EXPECT_TRUE(find->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), find);
+  QTest::keyClicks(find, "B 2");
+  QTest::keyClick(find, Qt::Key_Return);
+  EXPECT_EQ(Editor()->textCursor().selectedText(), "b 2");
+  EXPECT_EQ(Main->EditorText(), "a 1\r\nb 2\r\nc 3");  // nothing typed into the text
+
+  Fake.Modal.push_back([](QDialog& d) {
+    auto& line = dynamic_cast<QInputDialog&>(d);
+    EXPECT_EQ(line.intMaximum(), 3);
+    line.setIntValue(3);
+    line.accept();
+    return d.result();
+  });
+  Key(Qt::CTRL | Qt::Key_G);
+  EXPECT_EQ(Fake.ModalShown, std::vector<std::string>{"FmGoToLine"});
+  EXPECT_EQ(Editor()->textCursor().blockNumber(), 2);
+  EXPECT_GT(Widget("LineNumbers")->width(), 0);
+  EXPECT_EQ(Editor()->viewport()->x(), Widget("LineNumbers")->width() + Editor()->frameWidth());
 }
 
 TEST_F(FmMainTest, FormResize_onlyShrinksTheRoutingPane) {
@@ -620,6 +652,16 @@ TEST_F(FmMainTest, CheckSyntax_listsTheChecksFindingsWhereTheyAre) {
             "?: error: You need to specify at least the gametype before zserv will run. (gametype "
             "is set nowhere)\r\n"
             "?: note: rcon_password is empty: nobody can administer the server remotely");
+  // The complaint about a line is marked in the editor too; the others name no line.
+  auto* editor = Main->findChild<TEditorPane*>("MeEdit");
+  EXPECT_EQ(editor->MarkedLines(), std::vector<int>{2});
+  Editor()->moveCursor(QTextCursor::Start);
+  Type("// moved");  // a line put above: the mark stays with its line
+  QTest::keyClick(Editor(), Qt::Key_Return);
+  EXPECT_EQ(editor->MarkedLines(), std::vector<int>{3});
+  Fake.Answers = {TModalResult::No};
+  Trigger("MMNew");
+  EXPECT_TRUE(editor->MarkedLines().empty());
 }
 
 // A file that executes itself twice, with empty lines between: its routing reads the 256 MiB
