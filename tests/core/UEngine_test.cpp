@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <random>
@@ -201,7 +202,7 @@ struct TReference {
   const TRouting& Routing;
   const TRouting& Expected;
   bool AliasLetters;
-  size_t ReadSize;
+  size_t ReadSize;  // as the row writes it: a routing joined by LF is one byte a line shorter
 };
 
 TReference ReferenceOf(const TRow& row, const TReferences& refs) {
@@ -212,7 +213,10 @@ TReference ReferenceOf(const TRow& row, const TReferences& refs) {
   const std::string_view read = row.Form == TEngineForm::Effective && row.Origins
                                     ? std::string_view(refs.Comments.Text)
                                     : std::string_view(refs.Routing.Text);
-  return {refs.Routing, expected, FindAliasWord(read, 0) != std::string_view::npos, read.size()};
+  size_t size = read.size();
+  if (row.Form == TEngineForm::Effective && row.LineEnd[0] == '\n')
+    size -= static_cast<size_t>(std::count(read.begin(), read.end(), '\n'));
+  return {refs.Routing, expected, FindAliasWord(read, 0) != std::string_view::npos, size};
 }
 
 // The path a row must take, and whether it must run on more than one thread (false: on one;
