@@ -9,6 +9,8 @@
 #   OLD-CLI      the build to compare with (for example /work/ref/vostrel-cli-8458c2a)
 #   --build DIR  the build whose vostrel-cli and bench tools are used (default build)
 #   --trees N    random trees (default 300), seeds from --seed on (default 1)
+#   --forms LIST forms to compare, of route effective route-origin effective-origin values
+#                (default all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 old=$(realpath "$1")
@@ -16,11 +18,13 @@ shift
 build=build
 trees=300
 seed=1
+forms="route effective route-origin effective-origin values"
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$2 ;;
     --trees) trees=$2 ;;
     --seed) seed=$2 ;;
+    --forms) forms=$2 ;;
     *) echo "same-bytes.sh: unknown option $1 (see the usage at the top of bench/same-bytes.sh)"; exit 2 ;;
   esac
   shift 2
@@ -36,9 +40,9 @@ export XDG_CONFIG_HOME=$work/config HOME=$work
 # Every form of both builds on the tree in $1; the first difference ends the run.
 compare_tree() {
   local dir=$1 form status_old status_new
-  for form in route effective "route --origin" "effective --origin" values; do
-    # shellcheck disable=SC2086
-    set -- ${form}
+  for form in $forms; do
+    set -- "${form%-origin}" ""
+    [ "$form" = "${form%-origin}" ] || set -- "$1" --origin
     status_old=0
     "$old" "$1" "$dir/top.cfg" --doomdir "$dir/" ${2:-} >"$work/old.out" 2>"$work/old.err" ||
       status_old=$?
@@ -75,4 +79,4 @@ for ((n = seed; n < seed + trees; n++)); do
   rm -rf "$dir"
   count=$((count + 1))
 done
-echo "same bytes, exit status and error output on $count trees, every form"
+echo "same bytes, exit status and error output on $count trees: $forms"
