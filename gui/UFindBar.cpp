@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -60,12 +61,25 @@ TFindBar::TFindBar(QPlainTextEdit& editor, TRouteView& routing, QWidget* parent)
   btClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
   btClose->setAutoRaise(true);
   btClose->setAccessibleName(QCoreApplication::translate("QDockWidget", "Close"));
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{lbFind, EdFind, btNext, btPrevious, CbCase, CbWord,
-                                       lbReplace, EdReplace, BtReplace, BtReplaceAll, LbStatus})
-    row->addWidget(w, w == EdFind || w == EdReplace ? 2 : 0);
-  row->addStretch(1);
-  row->addWidget(btClose);
+  // Finding on the first row, replacing on the second, so that a narrow window shows all.
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(2);
+  grid->addWidget(lbFind, 0, 0);
+  grid->addWidget(EdFind, 0, 1);
+  grid->addWidget(btNext, 0, 2);
+  grid->addWidget(btPrevious, 0, 3);
+  grid->addWidget(CbCase, 0, 4);
+  grid->addWidget(CbWord, 0, 5);
+  grid->addWidget(lbReplace, 1, 0);
+  grid->addWidget(EdReplace, 1, 1);
+  grid->addWidget(BtReplace, 1, 2);
+  grid->addWidget(BtReplaceAll, 1, 3);
+  grid->addWidget(LbStatus, 1, 4, 1, 2);
+  grid->setColumnStretch(1, 1);
+  row->addLayout(grid, 1);
+  row->addWidget(btClose, 0, Qt::AlignTop);
 
   connect(btNext, &QPushButton::clicked, this, [this] { FindNext(false); });
   connect(btPrevious, &QPushButton::clicked, this, [this] { FindNext(true); });
