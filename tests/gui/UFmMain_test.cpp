@@ -738,6 +738,32 @@ TEST_F(FmMainTest, RouteCommands_aTextEditedWhileItIsRoutedShowsOutOfDate) {
   EXPECT_FALSE(Main->RouteGrey());
 }
 
+// A routing that stopped at its size limit says so in the bar over the pane, and the effective
+// configuration made of it says that it is the cut routing's.
+TEST_F(FmMainTest, RoutingPane_aCutRoutingIsAnnouncedInItsBar) {
+  std::string lines;
+  for (int i = 0; i < 2048; ++i) lines += "sv_hostname \"a name of thirty\"\r\n";
+  Doom.Write("f0.cfg", lines);
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "exec f0.cfg\r\n";
+  Doom.Write("f1.cfg", many);
+  std::string more;
+  for (int i = 0; i < 40; ++i) more += "exec f1.cfg\r\n";
+  Start(Doom.Write("bomb.cfg", more));
+  TMessageBar& bar = *Main->findChild<TMessageBar*>("RouteBar");
+  Trigger("MMRoute");
+  ASSERT_TRUE(Main->RoutingText().ends_with("[ERROR: Routing too large!]"));
+  EXPECT_EQ(bar.Text().toStdString(),
+            "The routing stopped at its size limit: what would follow its last line is missing.");
+  Trigger("MMDelBoth");
+  EXPECT_EQ(bar.Text().toStdString(),
+            "This is the effective configuration of the cut routing: whatever the limit left out "
+            "is missing from it.");
+  Trigger("MMNew");  // New empties the pane, and the bar goes with its routing
+  EXPECT_EQ(Main->RoutingText(), "");
+  EXPECT_EQ(bar.Text(), "");
+}
+
 TEST_F(FmMainTest, StartFile_missingIsReportedBeforeTheWindowShows) {
   TScopedCurrentPath here(Doom.Dir());
   Create("no/such.cfg");
@@ -1199,6 +1225,9 @@ TEST_F(FmMainTest, BinaryFile_opensReadOnlyAndIsNotRewrittenUnasked) {
   OpenFile(withNuls);
   EXPECT_FALSE(Editor()->isReadOnly());
   EXPECT_EQ(bar.Text(), "");
+  Type("x");  // the NUL is kept, for the operator to delete
+  Trigger("MMSave");
+  EXPECT_EQ(TTempDir::Read(withNuls), std::string("xa 1\r\n\0b 2\r\nc 3\r\n", 17));
 }
 
 TEST_F(FmMainTest, Save_keepsPermissionsFollowsLinksAndWritesExactText) {
