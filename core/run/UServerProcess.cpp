@@ -89,7 +89,8 @@ int TServerProcess::Start(const TStartCommand& command) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr;
   if (!CreatePipe(&inRead, &inWrite, &inherit, 0)) return RunOutOfResources;
-  if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) {
+  // A pipe of a megabyte, so that a server writing fast seldom waits for the reader.
+  if (!CreatePipe(&outRead, &outWrite, &inherit, 1 << 20)) {
     CloseHandle(inRead);
     CloseHandle(inWrite);
     return RunOutOfResources;
@@ -145,6 +146,7 @@ int TServerProcess::Start(const TStartCommand& command) {
 
 bool TServerProcess::Read(std::string& into, int waitMs, size_t maxBytes) {
   if (!Output || OutputEnded) return false;
+  const size_t start = into.size();
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
     DWORD available = 0;
@@ -153,7 +155,7 @@ bool TServerProcess::Read(std::string& into, int waitMs, size_t maxBytes) {
       return false;
     }
     if (available > 0) {
-      const size_t want = std::min<size_t>(available, maxBytes);
+      const size_t want = std::min<size_t>(available, maxBytes - (into.size() - start));
       const size_t at = into.size();
       into.resize(at + want);
       DWORD got = 0;
@@ -161,12 +163,13 @@ bool TServerProcess::Read(std::string& into, int waitMs, size_t maxBytes) {
                     nullptr)) {
         into.resize(at);
         OutputEnded = true;
-        return false;
+        return into.size() > start;
       }
       into.resize(at + got);
-      return true;
+      if (into.size() - start >= maxBytes) return true;
+      continue;  // more may have come meanwhile
     }
-    if (std::chrono::steady_clock::now() >= until) return true;
+    if (into.size() > start || std::chrono::steady_clock::now() >= until) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }

@@ -80,7 +80,8 @@ TEST_F(FmConsoleTest, showsTheLinesTakesACommandWithHistoryAndStops) {
   EXPECT_FALSE(command.isEnabled());
   EXPECT_TRUE(Gui.Shown.empty());
   // The log holds the whole console.
-  const std::string log = TTempDir::Read(Doom.Path("a.console.log"));
+  std::string log = TTempDir::Read(Doom.Path("a.console.log"));
+  std::erase(log, '\r');  // the fake server's text output on Windows
   EXPECT_NE(log.find("line 2\n> maplist\necho: maplist\n"), std::string::npos) << log;
 }
 
