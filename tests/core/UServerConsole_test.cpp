@@ -15,6 +15,7 @@
 #include "core/run/URunParams.h"
 #include "core/run/UServerStart.h"
 #include "core/text/UConst.h"
+#include "support/FakeConsole.h"
 #include "support/TempDir.h"
 
 #ifndef _WIN32
@@ -26,15 +27,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-TStartCommand FakeCommand(const TTempDir& doom, const std::vector<std::string>& args) {
-  TStartCommand command;
-  command.Dir = doom.Dir();
-  command.File = VOSTREL_FAKE_CONSOLE;
-  command.Args = args;
-  for (const std::string& arg : args) command.Params += " " + arg;
-  return command;
-}
 
 // Short waits, so that a test of Stop and restarts takes a second, not a minute.
 TConsoleTimes QuickTimes() {
@@ -112,16 +104,16 @@ TEST(ParseRestartRule, takesCountSlashMinutes) {
 
 TEST(ServerPort, isTheFirstPortArgumentElseTheDefault) {
   TTempDir doom;
-  EXPECT_EQ(ServerPort(FakeCommand(doom, {"+exec", "a.cfg"})), 10666);
-  EXPECT_EQ(ServerPort(FakeCommand(doom, {"-port", "10700", "-PORT", "10701"})), 10700);
-  EXPECT_EQ(ServerPort(FakeCommand(doom, {"-port", "x"})), 10666);
-  EXPECT_EQ(ServerPort(FakeCommand(doom, {"-port"})), 10666);
+  EXPECT_EQ(ServerPort(FakeConsoleCommand(doom, {"+exec", "a.cfg"})), 10666);
+  EXPECT_EQ(ServerPort(FakeConsoleCommand(doom, {"-port", "10700", "-PORT", "10701"})), 10700);
+  EXPECT_EQ(ServerPort(FakeConsoleCommand(doom, {"-port", "x"})), 10666);
+  EXPECT_EQ(ServerPort(FakeConsoleCommand(doom, {"-port"})), 10666);
 }
 
 TEST(ServerConsole, showsAFastStreamWholeAndInOrderAndLogsIt) {
   TTempDir doom;
   const std::string log = doom.Path("a.console.log");
-  TWatched watched(FakeCommand(doom, {"--lines", "100000", "--exit", "0"}), log);
+  TWatched watched(FakeConsoleCommand(doom, {"--lines", "100000", "--exit", "0"}), log);
   ASSERT_EQ(watched.Console.Start(), RunStarted);
   ASSERT_TRUE(watched.PumpUntilEnded());
 
@@ -143,7 +135,7 @@ TEST(ServerConsole, showsAFastStreamWholeAndInOrderAndLogsIt) {
 
 TEST(ServerConsole, aCommandReachesTheServerAndStopQuitsIt) {
   TTempDir doom;
-  TWatched watched(FakeCommand(doom, {"--lines", "1"}), "");
+  TWatched watched(FakeConsoleCommand(doom, {"--lines", "1"}), "");
   ASSERT_EQ(watched.Console.Start(), RunStarted);
   ASSERT_TRUE(watched.PumpUntil([&] { return watched.Seen.find("line 1") != std::string::npos; }));
   EXPECT_TRUE(watched.Console.Send("maplist"));
@@ -163,7 +155,7 @@ TEST(ServerConsole, aCommandReachesTheServerAndStopQuitsIt) {
 
 TEST(ServerConsole, stopEndsAServerThatIgnoresQuit) {
   TTempDir doom;
-  TWatched watched(FakeCommand(doom, {"--lines", "1", "--ignore-quit"}), "");
+  TWatched watched(FakeConsoleCommand(doom, {"--lines", "1", "--ignore-quit"}), "");
   ASSERT_EQ(watched.Console.Start(), RunStarted);
   watched.Console.Pump(100);
   watched.Console.Stop();
@@ -179,7 +171,7 @@ TEST(ServerConsole, restartsADeadServerUpToTheLimitThenGivesUp) {
   TTempDir doom;
   TConsoleTimes times = QuickTimes();
   times.EarlyEnd = 0ms;
-  TWatched watched(FakeCommand(doom, {"--lines", "1", "--exit", "3"}), "", times);
+  TWatched watched(FakeConsoleCommand(doom, {"--lines", "1", "--exit", "3"}), "", times);
   watched.Console.SetRestartOn(true);
   watched.Console.SetRestartRule({2, 10});
   ASSERT_EQ(watched.Console.Start(), RunStarted);
@@ -193,7 +185,7 @@ TEST(ServerConsole, restartsADeadServerUpToTheLimitThenGivesUp) {
 
 TEST(ServerConsole, doesNotRestartAServerThatFailsAtStartWith255) {
   TTempDir doom;
-  TWatched watched(FakeCommand(doom, {"--lines", "1", "--exit", "255"}), "");
+  TWatched watched(FakeConsoleCommand(doom, {"--lines", "1", "--exit", "255"}), "");
   watched.Console.SetRestartOn(true);
   ASSERT_EQ(watched.Console.Start(), RunStarted);
   ASSERT_TRUE(watched.PumpUntilEnded());
@@ -204,7 +196,7 @@ TEST(ServerConsole, doesNotRestartAServerThatFailsAtStartWith255) {
 
 TEST(ServerConsole, restartStopsAndStartsAgainAndNeitherIsRestartedAsADeath) {
   TTempDir doom;
-  TWatched watched(FakeCommand(doom, {"--lines", "1"}), "");
+  TWatched watched(FakeConsoleCommand(doom, {"--lines", "1"}), "");
   watched.Console.SetRestartOn(true);
   ASSERT_EQ(watched.Console.Start(), RunStarted);
   watched.Console.Restart();
@@ -222,7 +214,7 @@ TEST(ServerConsole, restartStopsAndStartsAgainAndNeitherIsRestartedAsADeath) {
 #ifndef _WIN32
 TEST(ServerConsole, namesTheSignalOfACrashAndRestartsIt) {
   TTempDir doom;
-  TWatched watched(FakeCommand(doom, {"--lines", "1"}), "");
+  TWatched watched(FakeConsoleCommand(doom, {"--lines", "1"}), "");
   watched.Console.SetRestartOn(true);
   ASSERT_EQ(watched.Console.Start(), RunStarted);
   watched.Console.Send("crash");
@@ -235,7 +227,7 @@ TEST(ServerConsole, namesTheSignalOfACrashAndRestartsIt) {
 
 TEST(ServerConsole, aMissingServerIsReportedAndNothingRuns) {
   TTempDir doom;
-  TStartCommand command = FakeCommand(doom, {});
+  TStartCommand command = FakeConsoleCommand(doom, {});
   command.File = doom.Path("no-such-server");
   TWatched watched(command, "");
   EXPECT_EQ(watched.Console.Start(), RunFileNotFound);
@@ -289,7 +281,7 @@ TEST(ConsoleLogPath, isBesideTheConfigurationElseInTheFallback) {
 
 TEST(ServerConsole, saysSoWhenItsLogCannotBeWrittenAndRunsOn) {
   TTempDir doom;
-  TWatched watched(FakeCommand(doom, {"--lines", "1", "--exit", "0"}),
+  TWatched watched(FakeConsoleCommand(doom, {"--lines", "1", "--exit", "0"}),
                    doom.Path("no-such-folder/a.console.log"));
   ASSERT_EQ(watched.Console.Start(), RunStarted);
   ASSERT_TRUE(watched.PumpUntilEnded());
@@ -307,7 +299,8 @@ TEST(Relay, aServerLeftRunningLivesOnWithItsLog) {
   const std::string log = doom.Path("a.console.log");
   int64_t id = 0;
   {
-    TWatched watched(FakeCommand(doom, {"--lines", "30", "--rate", "20", "--exit", "0"}), log);
+    TWatched watched(FakeConsoleCommand(doom, {"--lines", "30", "--rate", "20", "--exit", "0"}),
+                     log);
     ASSERT_EQ(watched.Console.Start(), RunStarted);
     ASSERT_TRUE(
         watched.PumpUntil([&] { return watched.Seen.find("line 2\n") != std::string::npos; }));

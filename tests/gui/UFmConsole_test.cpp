@@ -17,6 +17,7 @@
 #include "core/settings/UIni.h"
 #include "core/text/UConst.h"
 #include "gui/support/FakeGuiUser.h"
+#include "support/FakeConsole.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -29,12 +30,7 @@ class FmConsoleTest : public ::testing::Test {
   }
 
   TStartCommand Fake(const std::vector<std::string>& args) const {
-    TStartCommand command;
-    command.Dir = Doom.Dir();
-    command.File = VOSTREL_FAKE_CONSOLE;
-    command.Args = args;
-    for (const std::string& arg : args) command.Params += " " + arg;
-    return command;
+    return FakeConsoleCommand(Doom, args);
   }
 
   template <class T>
