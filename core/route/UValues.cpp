@@ -8,6 +8,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -245,8 +247,9 @@ class TExecutor {
   // aliasDepth: 0 for a command of a file, n inside the n-th nested alias run.
   void RunCommand(const TServerLine& line, const TServerCommand& command, const TPlace& place,
                   int aliasDepth) {
-    const TCommandReading reading = ReadCommand(line, command);
     const auto words = line.Words(command);
+    const std::string& name = Key(line, words[0]);
+    const TCommandReading reading = ReadCommand(line, command, Info(name).FirstWord);
     switch (reading.Kind) {
       case TCommandKind::Exec:
         if (words.size() < 2)
@@ -255,7 +258,7 @@ class TExecutor {
           for (size_t i = 1; i < words.size(); ++i) Exec(line.Value(words[i]), place);
         return;
       case TCommandKind::Set:
-        Assign(LowerAZ(line.Value(*reading.Name)), line.Value(*reading.Value), place);
+        Assign(Key(line, *reading.Name), line.Value(*reading.Value), place);
         return;
       case TCommandKind::RefusedSet:
         Complain(place, "usage: set <variable> <value>");
@@ -273,13 +276,14 @@ class TExecutor {
       case TCommandKind::Query:
         break;
     }
-    const std::string written = line.Value(words[0]);
-    const std::string name = LowerAZ(written);
-    if (const auto alias = State.Aliases.find(name); alias != State.Aliases.end()) {
-      RunAlias(alias->second, place, aliasDepth + 1);
-      return;
-    }
-    if (!IsServerVariable(name) && !State.Variables.count(name)) {
+    if (!State.Aliases.empty())
+      if (const auto alias = State.Aliases.find(name); alias != State.Aliases.end()) {
+        RunAlias(alias->second, place, aliasDepth + 1);
+        return;
+      }
+    const TName& named = Info(name);
+    if (!named.Known && !named.Value && !State.Variables.count(name)) {
+      const std::string written = line.Value(words[0]);
       Complain(place, "Unknown command \"" + written + "\"",
                place.CommandLine
                    ? "+" + written + " is neither a command nor a variable of the server"
@@ -330,7 +334,8 @@ class TExecutor {
     if (aliasDepth > MaxAliasDepth) return;
     // The definition may change while it runs (an alias that redefines itself): run a copy.
     const std::string text = commands;
-    TServerLine line;
+    const TLineLease lease(*this);
+    TServerLine& line = lease.Line;
     line.Read(text);
     for (const TServerCommand& command : line.Commands())
       RunCommand(line, command, place, aliasDepth);
@@ -355,7 +360,7 @@ class TExecutor {
   }
 
   void Toggle(const std::string& name, const TPlace& place) {
-    if (const std::optional<TFlagVariable> flag = FlagVariableNamed(name)) {
+    if (const std::optional<TFlagVariable> flag = Info(name).Flag) {
       const bool on = (State.FlagsWords[flag->Word] & flag->Bit) != 0;
       Assign(name, on ? "0" : "1", place);
     } else if (IsServerVariable(name) || State.Variables.count(name)) {
@@ -368,6 +373,11 @@ class TExecutor {
 
   // Sets a variable as the server does; a flags word takes the number, a flag variable its bit.
   void Assign(const std::string& name, const std::string& value, const TPlace& place) {
+    const TName& named = Info(name);
+    if (named.Plain) {
+      Store(name, value, place);
+      return;
+    }
     if (IsWriteProtected(name)) {
       Complain(place, name + " is write protected.", "it keeps its value");
       return;
@@ -378,7 +388,7 @@ class TExecutor {
         return;
       }
     }
-    if (const uint8_t word = FlagsWordNamed(name)) {
+    if (const uint8_t word = named.FlagsWord) {
       if (!StartsWithNumber(value))
         Find(TFindingKind::Warning, place, "",
              name + " " + Excerpt(value) + " is no number: the server sets 0");
@@ -386,7 +396,7 @@ class TExecutor {
       Mark(std::string(FlagsWordName(word)), place);
       return;
     }
-    if (const std::optional<TFlagVariable> flag = FlagVariableNamed(name)) {
+    if (const std::optional<TFlagVariable> flag = named.Flag) {
       uint32_t bits = State.FlagsWords[flag->Word];
       bits = ServerNumber(value) != 0 ? (bits | flag->Bit) : (bits & ~flag->Bit);
       if (flag->Word == 1) {
@@ -479,16 +489,130 @@ class TExecutor {
   }
 
   void Store(const std::string& name, const std::string& value, const TPlace& place) {
-    State.Variables[name] = value;
+    TName& named = Info(name);
+    if (!named.Value) named.Value = &State.Variables[name];
+    *named.Value = value;
     Mark(name, place);
   }
 
   void Mark(const std::string& name, const TPlace& place) {
-    State.SetAt[name] = {place.File, place.Line};
+    TName& named = Info(name);
+    if (!named.At) named.At = &State.SetAt[name];
+    // Assigned in place: the name of the file mostly fits the memory it had.
+    named.At->File = place.File;
+    named.At->Line = place.Line;
     if (place.CommandLine) State.SetByArgument.emplace(name, place.Line);
   }
 
+  // Whether Assign stores the value as written: none of its rules for particular variables
+  // applies to the name. Every name that Assign treats apart must be ruled out here.
+  static bool IsPlainName(const std::string& name) {
+    if (IsWriteProtected(name) || IsSetOnceVariable(name) || AcceptedRangeOf(name)) return false;
+    for (const TClamp& clamp : Clamps)
+      if (name == clamp.Name) return false;
+    return name != "gametype" && name != "removebotswhenhumans" && name != "maxplayers" &&
+           name != "minplayers";
+  }
+
+  // What the executor knows of a lower-case name, found once: looking a name up in the maps of
+  // the state and in the server's lists for every line it sets would cost more than the line.
+  struct TName {
+    bool Plain = false;
+    bool Known = false;                            // one of the server's variables
+    uint8_t FlagsWord = 0;                         // as FlagsWordNamed
+    std::optional<TFlagVariable> Flag;             // as FlagVariableNamed
+    TCommandWord FirstWord = TCommandWord::Other;  // as the first word of a command
+    std::string* Value = nullptr;                  // its entry in State.Variables, once it has one
+    TSetPlace* At = nullptr;                       // its entry in State.SetAt, once it has one
+  };
+
+  // The name in lower case, as the key of its entry in NameEntries, which lives as long as the
+  // executor: callers pass it on by reference.
+  const std::string& Key(const TServerLine& line, const TServerWord& word) {
+    const std::string value = word.Escaped ? line.Value(word) : std::string();
+    const std::string_view written = word.Escaped ? std::string_view(value) : line.Raw(word);
+    // Lowered and hashed in one pass.
+    Lowered.resize(written.size());
+    uint64_t hash = HashStart;
+    for (size_t i = 0; i < written.size(); ++i) {
+      const char c = LowerAZ(written[i]);
+      Lowered[i] = c;
+      hash = HashStep(hash, c);
+    }
+    return Entry(Lowered, hash).first;
+  }
+
+  // FNV-1a: the names are short, and the library's hash costs more than the look-up.
+  static constexpr uint64_t HashStart = 14695981039346656037u;
+  static uint64_t HashStep(uint64_t hash, char c) {
+    return (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  }
+
+  std::pair<const std::string, TName>& Entry(const std::string& lower) {
+    uint64_t hash = HashStart;
+    for (const char c : lower) hash = HashStep(hash, c);
+    return Entry(lower, hash);
+  }
+
+  std::pair<const std::string, TName>& Entry(const std::string& lower, uint64_t hash) {
+    // Open addressing over entries that never move, at most half full.
+    size_t mask = NameSlots.size() - 1;
+    size_t slot = hash & mask;
+    for (; NameSlots[slot].second; slot = (slot + 1) & mask)
+      if (NameSlots[slot].first == hash && NameSlots[slot].second->first == lower)
+        return *(Last = NameSlots[slot].second);
+    TName named;
+    named.FlagsWord = FlagsWordNamed(lower);
+    named.Flag = FlagVariableNamed(lower);
+    named.Plain = named.FlagsWord == 0 && !named.Flag && IsPlainName(lower);
+    named.Known = IsServerVariable(lower);
+    named.FirstWord = CommandWordNamed(lower);
+    Last = &NameEntries.emplace_back(lower, named);
+    NameSlots[slot] = {hash, Last};
+    if (2 * NameEntries.size() > NameSlots.size()) {
+      std::vector<std::pair<uint64_t, TNameEntry*>> slots(2 * NameSlots.size());
+      mask = slots.size() - 1;
+      for (const auto& held : NameSlots) {
+        if (!held.second) continue;
+        size_t to = held.first & mask;
+        while (slots[to].second) to = (to + 1) & mask;
+        slots[to] = held;
+      }
+      NameSlots = std::move(slots);
+    }
+    return *Last;
+  }
+
+  TName& Info(const std::string& lower) {
+    // A name passed on from Key is the very key of the last entry found.
+    if (Last && &Last->first == &lower) return Last->second;
+    return Entry(lower).second;
+  }
+
+  // The line readers of the lines being run at once (a line that runs a file runs that file's
+  // lines before it ends), kept so that each line read reuses the memory of the ones before.
+  struct TLineLease {
+    explicit TLineLease(TExecutor& executor) : Executor(executor), Line(executor.TakeLine()) {}
+    ~TLineLease() { --Executor.LinesInUse; }
+    TLineLease(const TLineLease&) = delete;
+    TLineLease& operator=(const TLineLease&) = delete;
+    TExecutor& Executor;
+    TServerLine& Line;
+  };
+  TServerLine& TakeLine() {
+    if (LinesInUse == Lines.size()) Lines.push_back(std::make_unique<TServerLine>());
+    return *Lines[LinesInUse++];
+  }
+
   const TExecution& Run;
+  using TNameEntry = std::pair<const std::string, TName>;
+  std::deque<TNameEntry> NameEntries;
+  std::vector<std::pair<uint64_t, TNameEntry*>> NameSlots =
+      std::vector<std::pair<uint64_t, TNameEntry*>>(1024);
+  TNameEntry* Last = nullptr;
+  std::string Lowered;
+  std::vector<std::unique_ptr<TServerLine>> Lines;
+  size_t LinesInUse = 0;
   std::set<std::string> SetOnce;
   size_t BytesRead = 0;
 };

@@ -306,27 +306,47 @@ size_t FindAliasWord(std::string_view text, size_t from) {
 
 bool MayHoldExec(std::string_view line) { return FindExecWord(line, 0) != std::string_view::npos; }
 
+TCommandWord CommandWordNamed(std::string_view name) {
+  if (SameName(name, "exec")) return TCommandWord::Exec;
+  if (SameName(name, "set")) return TCommandWord::Set;
+  if (SameName(name, "alias")) return TCommandWord::Alias;
+  return IsServerCommand(name) ? TCommandWord::ServerCommand : TCommandWord::Other;
+}
+
 TCommandReading ReadCommand(const TServerLine& line, const TServerCommand& command) {
-  const std::span<const TServerWord> words = line.Words(command);
-  const TServerWord& first = words[0];
-  const TServerWord* second = words.size() > 1 ? &words[1] : nullptr;
-  const TServerWord* third = words.size() > 2 ? &words[2] : nullptr;
+  const TServerWord& first = line.Words(command)[0];
   // Only a name that begins with e, s or a can be "exec", "set" or "alias" (a quoted name with
   // escapes is compared in full): most names are ruled out by their first letter.
   const char c = first.ValueEnd > first.ValueBegin ? line.Raw(first)[0] | 0x20 : '\0';
-  const bool letter = first.Escaped || c == 'e' || c == 's' || c == 'a';
-  if (letter && line.NameIs(first, "exec")) return {TCommandKind::Exec};
-  if (letter && line.NameIs(first, "set")) {
-    if (words.size() != 3) return {TCommandKind::RefusedSet};
-    return {TCommandKind::Set, second, third};
+  if (!first.Escaped && c != 'e' && c != 's' && c != 'a')
+    return ReadCommand(
+        line, command,
+        IsServerCommand(line.Raw(first)) ? TCommandWord::ServerCommand : TCommandWord::Other);
+  return ReadCommand(
+      line, command,
+      CommandWordNamed(first.Escaped ? std::string_view(line.Value(first)) : line.Raw(first)));
+}
+
+TCommandReading ReadCommand(const TServerLine& line, const TServerCommand& command,
+                            TCommandWord firstWord) {
+  const std::span<const TServerWord> words = line.Words(command);
+  const TServerWord* second = words.size() > 1 ? &words[1] : nullptr;
+  const TServerWord* third = words.size() > 2 ? &words[2] : nullptr;
+  switch (firstWord) {
+    case TCommandWord::Exec:
+      return {TCommandKind::Exec};
+    case TCommandWord::Set:
+      if (words.size() != 3) return {TCommandKind::RefusedSet};
+      return {TCommandKind::Set, second, third};
+    case TCommandWord::Alias:
+      if (!second) return {TCommandKind::Command};
+      return {third ? TCommandKind::AliasDefine : TCommandKind::AliasRemove, second, third};
+    case TCommandWord::ServerCommand:
+      return {TCommandKind::Command};
+    case TCommandWord::Other:
+      break;
   }
-  if (letter && line.NameIs(first, "alias")) {
-    if (!second) return {TCommandKind::Command};
-    return {third ? TCommandKind::AliasDefine : TCommandKind::AliasRemove, second, third};
-  }
-  if (IsServerCommand(first.Escaped ? std::string_view(line.Value(first)) : line.Raw(first)))
-    return {TCommandKind::Command};
-  return {second ? TCommandKind::Assign : TCommandKind::Query, &first, second};
+  return {second ? TCommandKind::Assign : TCommandKind::Query, &words[0], second};
 }
 
 int32_t ServerSignedNumber(std::string_view text) {

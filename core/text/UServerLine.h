@@ -112,6 +112,15 @@ struct TCommandReading {
 
 TCommandReading ReadCommand(const TServerLine& line, const TServerCommand& command);
 
+// What the first word of a command names, in ReadCommand's terms: a reader that meets the same
+// names again and again finds it once for each name and passes it on.
+enum class TCommandWord { Exec, Set, Alias, ServerCommand, Other };
+// Of a name, its escapes resolved, in any letter case.
+TCommandWord CommandWordNamed(std::string_view name);
+// ReadCommand for a command whose first word is known to be firstWord.
+TCommandReading ReadCommand(const TServerLine& line, const TServerCommand& command,
+                            TCommandWord firstWord);
+
 // A number as C's strtol with base 0 reads it (white space, a sign, "0x" for hexadecimal, a
 // leading 0 for octal, as many digits as there are), clamped to 0..2147483647; 0 when there
 // is no number.
