@@ -23,6 +23,20 @@ namespace {
 
 constexpr size_t KiB = size_t{1} << 10;
 
+// ThreadSanitizer runs these tests many times slower: it gets fewer and smaller trees, and only
+// the rows of small pieces, which start the threads it is there to watch.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool Watched = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool Watched = true;
+#else
+constexpr bool Watched = false;
+#endif
+#else
+constexpr bool Watched = false;
+#endif
+
 // A row: what is asked, and how the engine may share it out.
 struct TRow {
   TEngineForm Form;
@@ -38,7 +52,8 @@ std::vector<TRow> Rows(TEngineForm form) {
          {TEngineTuning{4 * KiB, 1}, TEngineTuning{4 * KiB, 4}, TEngineTuning{size_t{1} << 20, 4}})
       for (const char* lineEnd : {"\r\n", "\n"})
         // Comment removal joins the lines that stay by CR LF, the editor's line end.
-        if (form != TEngineForm::DeleteComments || lineEnd[0] == '\r')
+        if ((form != TEngineForm::DeleteComments || lineEnd[0] == '\r') &&
+            !(Watched && tuning.Piece > 4 * KiB))
           rows.push_back({form, origins, tuning, lineEnd});
   return rows;
 }
@@ -126,7 +141,7 @@ std::string RandomLine(std::mt19937& random, int file, int files, bool aliases, 
 
 std::string RandomText(std::mt19937& random, int file, int files, bool aliases, size_t size) {
   const char* const ends[] = {"\r\n", "\r\n", "\n", "\r"};
-  int execs = 3;
+  int execs = Watched ? 2 : 3;
   std::string text;
   while (text.size() < size)
     text += RandomLine(random, file, files, aliases, execs) + ends[random() % 4];
@@ -148,13 +163,14 @@ std::string InFolder(std::string text, const std::string& folder) {
 std::vector<TCase> WriteCases(const TTempDir& doom) {
   std::mt19937 random(20261221);
   std::vector<TCase> cases;
-  for (int tree = 0; tree < 24; ++tree) {
+  for (int tree = 0; tree < (Watched ? 8 : 24); ++tree) {
     const bool aliases = tree % 4 == 3;
     const bool large = tree % 3 != 0;
     const std::string prefix = "tree" + std::to_string(tree) + "/";
     const int files = 2 + static_cast<int>(random() % 4);
     for (int file = 1; file < files; ++file) {
-      const size_t size = large ? (12 + random() % 32) * KiB : 40 + random() % 400;
+      const size_t size =
+          large ? (Watched ? 8 + random() % 8 : 12 + random() % 32) * KiB : 40 + random() % 400;
       doom.Write(prefix + "t" + std::to_string(file) + ".cfg",
                  InFolder(RandomText(random, file, files, aliases, size), prefix));
     }
@@ -164,7 +180,7 @@ std::vector<TCase> WriteCases(const TTempDir& doom) {
     cases.push_back(test);
   }
   // A routing of several MiB: a file executed many times, read in pieces of 4 KiB.
-  std::string big = RandomText(random, 1, 1, false, 200 * KiB);
+  std::string big = RandomText(random, 1, 1, false, (Watched ? 24 : 200) * KiB);
   doom.Write("big.cfg", big);
   cases.push_back({"exec big.cfg\r\n" + std::string(9, ' ') +
                        "exec big.cfg big.cfg big.cfg\r\n"
@@ -293,9 +309,15 @@ void RunRows(TEngineForm form, std::initializer_list<TEnginePath> paths) {
         ASSERT_EQ(result.ErrorWritten, ref.Expected.ErrorWritten) << context;
       }
       if (row.Origins) {
+        ASSERT_EQ(result.Origins.Files, ref.Expected.Origins.Files) << context;
         ASSERT_EQ(result.Origins.Lines.size(), ref.Expected.Origins.Lines.size()) << context;
-        for (size_t line = 0; line < ref.Expected.Origins.Lines.size(); ++line)
-          ASSERT_EQ(result.Origins.Prefix(line), ref.Expected.Origins.Prefix(line)) << context;
+        for (size_t line = 0; line < ref.Expected.Origins.Lines.size(); ++line) {
+          const TLineOrigin got = result.Origins.Lines[line];
+          const TLineOrigin want = ref.Expected.Origins.Lines[line];
+          ASSERT_TRUE(got.File == want.File && got.Line == want.Line)
+              << context << ", line " << line << ": " << result.Origins.Prefix(line)
+              << " instead of " << ref.Expected.Origins.Prefix(line);
+        }
       }
       const TExpectedPath path = ExpectedPath(row, ref);
       EXPECT_EQ(static_cast<int>(result.Path), static_cast<int>(path.Path)) << context;
