@@ -53,6 +53,7 @@ void TMessageBar::Show(const QString& text, TKind kind, std::vector<TAction> act
       if (run) run();
     });
     Buttons->addWidget(button);
+    button->show();  // the bar may be in sight already
   }
   Colour();
   show();

@@ -1217,6 +1217,7 @@ TEST_F(FmMainTest, BinaryFile_opensReadOnlyAndIsNotRewrittenUnasked) {
   Trigger("MMSave");
   EXPECT_FALSE(Main->IsModified());
   EXPECT_EQ(TTempDir::Read(file), program);
+  ASSERT_TRUE(bar.findChild<QPushButton*>("BtEditAnyway")->isVisibleTo(Main.get()));
   QTest::mouseClick(bar.findChild<QPushButton*>("BtEditAnyway"), Qt::LeftButton);
   EXPECT_FALSE(Editor()->isReadOnly());
   EXPECT_EQ(bar.Text(), "");
