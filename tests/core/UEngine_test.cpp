@@ -45,9 +45,9 @@ struct TRow {
   const char* LineEnd;
 };
 
-std::vector<TRow> Rows(TEngineForm form) {
+std::vector<TRow> Rows(TEngineForm form, std::initializer_list<bool> originsOrNot) {
   std::vector<TRow> rows;
-  for (const bool origins : {false, true})
+  for (const bool origins : originsOrNot)
     for (const TEngineTuning tuning :
          {TEngineTuning{4 * KiB, 1}, TEngineTuning{4 * KiB, 4}, TEngineTuning{size_t{1} << 20, 4}})
       for (const char* lineEnd : {"\r\n", "\n"})
@@ -271,11 +271,12 @@ TExpectedPath ExpectedPath(const TRow& row, const TReference& ref) {
 }
 
 // Every case through every row of the form; each path of paths must have been taken.
-void RunRows(TEngineForm form, std::initializer_list<TEnginePath> paths) {
+void RunRows(TEngineForm form, std::initializer_list<bool> originsOrNot,
+             std::initializer_list<TEnginePath> paths) {
   TTempDir doom;
   const std::string doomDir = doom.Dir();
   const std::vector<TCase> cases = WriteCases(doom);
-  const std::vector<TRow> rows = Rows(form);
+  const std::vector<TRow> rows = Rows(form, originsOrNot);
   std::vector<int> taken(8, 0);
   for (size_t c = 0; c < cases.size(); ++c) {
     const TCase& test = cases[c];
@@ -333,21 +334,29 @@ void RunRows(TEngineForm form, std::initializer_list<TEnginePath> paths) {
 
 // Each form apart, so that each keeps within its time under the sanitizers.
 TEST(Engine, route_writtenWholeOrStreamed_givesTheRouting) {
-  RunRows(TEngineForm::Route, {TEnginePath::Whole, TEnginePath::Streamed});
+  RunRows(TEngineForm::Route, {false, true}, {TEnginePath::Whole, TEnginePath::Streamed});
 }
 
-TEST(Engine, effective_onEveryPath_givesTheRoutingFiltered) {
-  RunRows(TEngineForm::Effective,
-          {TEnginePath::Whole, TEnginePath::Runs, TEnginePath::RunsThenRouted,
-           TEnginePath::ReadAhead, TEnginePath::ReadAheadAlone});
+TEST(Engine, effective_fromTheRunsOrRoutedAgain_givesTheRoutingFiltered) {
+  RunRows(TEngineForm::Effective, {false}, {TEnginePath::Runs, TEnginePath::RunsThenRouted});
+}
+
+TEST(Engine, effectiveWithOrigins_onEveryPath_givesTheRoutingFiltered) {
+  RunRows(TEngineForm::Effective, {true},
+          {TEnginePath::Whole, TEnginePath::ReadAhead, TEnginePath::ReadAheadAlone});
 }
 
 TEST(Engine, deleteComments_givesTheLiteralFilter) {
-  RunRows(TEngineForm::DeleteComments, {TEnginePath::Whole});
+  RunRows(TEngineForm::DeleteComments, {false, true}, {TEnginePath::Whole});
 }
 
 TEST(Engine, deleteDoubles_onEveryPath_givesTheLiteralFilter) {
-  RunRows(TEngineForm::DeleteDoubles,
+  RunRows(TEngineForm::DeleteDoubles, {false},
+          {TEnginePath::Whole, TEnginePath::ReadAhead, TEnginePath::ReadAheadAlone});
+}
+
+TEST(Engine, deleteDoublesWithOrigins_onEveryPath_givesTheLiteralFilter) {
+  RunRows(TEngineForm::DeleteDoubles, {true},
           {TEnginePath::Whole, TEnginePath::ReadAhead, TEnginePath::ReadAheadAlone});
 }
 
