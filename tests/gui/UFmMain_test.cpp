@@ -3,6 +3,9 @@
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -1059,9 +1062,13 @@ TEST_F(FmMainTest, Save_toALinkLoopSaysWhyAndKeepsTheLink) {
 #endif
 }
 
-// The address space the test process holds now, in bytes; 0 when it cannot be told.
+// The address space the test process holds now, in bytes, after the heap has given back what
+// it can; 0 when it cannot be told.
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
 rlim_t AddressSpaceInUse() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
     if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) << 10;
@@ -1098,7 +1105,37 @@ TEST_F(FmMainTest, LoadFile_withoutMemoryForItSaysSoAndLeavesEverythingAsItWas) 
                                                     std::string(Const::MsgPaneWorkFailed)}));
   EXPECT_EQ(Main->DocumentName(), before);
   EXPECT_EQ(Main->EditorText(), "keep 1\r\n");
-  EXPECT_EQ(Main->RoutingText(), routed);
+  EXPECT_TRUE(Main->RoutingText() == routed) << "the pane as it was";
+#endif
+}
+
+// A Route command that runs out of memory on its thread says so; the routing pane stays as it
+// was and the editor's text untouched.
+TEST_F(FmMainTest, RouteCommand_withoutMemoryForItSaysSoAndKeepsThePane) {
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the limit is a POSIX one, and the sanitizer's runtime holds its own memory";
+#else
+  Start();
+  std::string lines;
+  while (lines.size() < (size_t{16} << 20)) lines += "sv_hostname \"a server of its own\"\r\n";
+  Doom.Write("big.cfg", lines);
+  std::string().swap(lines);
+  const std::string text = "exec big.cfg\r\nexec big.cfg\r\nexec big.cfg\r\n";
+  OpenFile(Doom.Write("top.cfg", "maxplayers 8\r\n"));
+  Trigger("MMRoute");
+  const std::string routed = Main->RoutingText();
+  SetEditor(text);
+  Fake.Shown.clear();
+  rlimit old{};
+  getrlimit(RLIMIT_AS, &old);
+  rlimit tight = old;
+  tight.rlim_cur = AddressSpaceInUse() + (rlim_t{64} << 20);  // less than the routing takes
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  Trigger("MMRoute");
+  setrlimit(RLIMIT_AS, &old);
+  EXPECT_EQ(Fake.Texts(), std::vector<std::string>{std::string(Const::MsgPaneWorkFailed)});
+  EXPECT_TRUE(Main->RoutingText() == routed) << "the pane as it was";
+  EXPECT_EQ(Main->EditorText(), text);
 #endif
 }
 
