@@ -36,7 +36,14 @@ TRouting Route(const TEngineAsk& ask, bool dropComments, TDoublesAhead* ahead) {
                          .Sink = ask.WithOrigins ? TRouteOutput{}.Sink : ask.Stream,
                          .Cancel = ask.Cancel,
                          .Reader = ahead});
-  builder.RouteFile(1, ask.Text, ask.FileName);
+  try {
+    builder.RouteFile(1, ask.Text, ask.FileName);
+  } catch (...) {
+    // No memory for the routing: the reader's threads stop reading its text before the text
+    // goes with the builder.
+    if (ahead) ahead->Moving();
+    throw;
+  }
   if (ahead && !Cancelled(ask)) ahead->Complete(builder.WrittenSoFar());
   return TRouting{builder.TakeOutput(), builder.ErrorWritten, builder.TakeOrigins()};
 }

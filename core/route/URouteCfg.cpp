@@ -330,14 +330,10 @@ void TRouteBuilder::RouteInclude(int depth, std::string_view argument, TLineOrig
     return;
   }
   // A file is read only as far as the bytes left to read allow: one that does not fit ends
-  // the routing unread.
+  // the routing unread. No memory for it is no limit of the routing's: that goes to the
+  // caller, which says so.
   const size_t cap = std::min(MaxDocumentSize, ReadLimit - BytesRead);
-  TFileBytes file;
-  try {
-    file = ReadFileBytes(path, cap);
-  } catch (const std::exception&) {  // no memory for it
-    file.Status = TReadStatus::TooLarge;
-  }
+  TFileBytes file = ReadFileBytes(path, cap);
   if (file.Status == TReadStatus::TooLarge && cap < MaxDocumentSize) {
     if (WithOrigins) Origins.Lines.push_back(from);  // the error line's
     Stop();

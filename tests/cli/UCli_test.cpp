@@ -410,7 +410,7 @@ constexpr bool SanitizedBuild = false;
 
 // A server box short of memory: whatever the limit, the tool either completes or says that
 // memory ran out, with status 2; it never aborts. The routing is a file of 16 MiB included
-// three times.
+// three times (or four).
 TEST_F(CliTest, MemoryThatRunsOut_isSaidWithStatus2_neverAnAbort) {
 #ifdef _WIN32
   GTEST_SKIP() << "the address-space limit is a POSIX one";
@@ -421,18 +421,25 @@ TEST_F(CliTest, MemoryThatRunsOut_isSaidWithStatus2_neverAnAbort) {
     lines += "sv_hostname \"server " + std::to_string(i % 50000) + "\" // a name\n";
   Doom.Write("big.cfg", lines);
   const std::string top = Doom.Write("top.cfg", "exec big.cfg\nexec big.cfg\nexec big.cfg\n");
+  // Four times over, the routing meets its limit: the effective configuration is made again
+  // from the routing, read ahead on threads.
+  const std::string cut =
+      Doom.Write("cut.cfg", "exec big.cfg\nexec big.cfg\nexec big.cfg\nexec big.cfg\n");
   const std::vector<std::vector<std::string> > calls = {
-      {"route", top}, {"route", top, "--origin"}, {"effective", top}, {"values", top}};
+      {"route", top},     {"route", top, "--origin"},
+      {"effective", top}, {"effective", top, "--origin"},
+      {"effective", cut}, {"effective", cut, "--origin"},
+      {"values", top}};
   int outOfMemory = 0;
   for (const rlim_t megabytes : {64, 128, 256, 512}) {
     for (const std::vector<std::string>& call : calls) {
       const int status =
           RunProgramWithin(megabytes << 20, VOSTREL_CLI, call, "/dev/null", Out.Path("err"));
       const std::string err = TTempDir::Read(Out.Path("err"));
-      const std::string what = call[0] + (call.size() > 2 ? " --origin" : "") + " within " +
-                               std::to_string(megabytes) + " MiB";
+      const std::string what = call[0] + " " + call[1] + (call.size() > 2 ? " --origin" : "") +
+                               " within " + std::to_string(megabytes) + " MiB";
       if (status == 2) {
-        EXPECT_EQ(err, "ERROR: Not enough memory! - " + top + "\n") << what;
+        EXPECT_EQ(err, "ERROR: Not enough memory! - " + call[1] + "\n") << what;
         ++outOfMemory;
       } else {
         EXPECT_TRUE(status == 0 || status == 1) << what << ": status " << status << ", " << err;
