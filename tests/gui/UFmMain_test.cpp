@@ -1097,6 +1097,9 @@ TEST_F(FmMainTest, LoadFile_withoutMemoryForItSaysSoAndLeavesEverythingAsItWas) 
   getrlimit(RLIMIT_AS, &old);
   rlimit tight = old;
   tight.rlim_cur = inUse + (rlim_t{256} << 20);  // the file and its text fit, its pane not
+  // Hidden meanwhile: Qt paints on threads of its own, and waits for ever for one that could
+  // not be made.
+  Main->hide();
   ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
   Fake.Files = {big};
   Trigger("MMOpen");
@@ -1129,7 +1132,8 @@ TEST_F(FmMainTest, RouteCommand_withoutMemoryForItSaysSoAndKeepsThePane) {
   rlimit old{};
   getrlimit(RLIMIT_AS, &old);
   rlimit tight = old;
-  tight.rlim_cur = AddressSpaceInUse() + (rlim_t{64} << 20);  // less than the routing takes
+  tight.rlim_cur = AddressSpaceInUse() + (rlim_t{32} << 20);  // less than the routing takes
+  Main->hide();  // Qt's painting threads, as in the loading test
   ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
   Trigger("MMRoute");
   setrlimit(RLIMIT_AS, &old);
