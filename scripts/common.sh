@@ -14,9 +14,13 @@ VOSTREL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev
 VOSTREL_BENCH_PACKAGES=(openbox libx11-dev libxext-dev libxtst-dev)
 
 # What the Windows build adds: the MinGW-w64 compilers, Wine to run its tests (on Debian 12 the
-# wine and wineserver commands come from the package wine), and GoogleTest's sources.
+# wine and wineserver commands come from the package wine), GoogleTest's sources, the host's Qt
+# for moc, rcc and uic, Qt's German texts and the licence notices for the package, and a
+# virtual X display with a window manager, xdotool and the screenshot tools for the editor
+# under Wine.
 VOSTREL_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest
-  clang-format)
+  clang-format qt6-base-dev qt6-translations-l10n libjpeg62-turbo groff-base xvfb xauth openbox
+  xdotool x11-apps netpbm)
 
 # What scripts/fuzz needs on top: clang with libFuzzer and the sanitizer runtimes.
 VOSTREL_FUZZ_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev)

@@ -3,7 +3,8 @@
 # that its programs and plugins import from Qt's folder and no other, with the plugins, the
 # translations, the manual pages, the README and the licences; unpacked into a folder whose
 # path has a space and a letter outside ASCII, its editor starts under Wine in a fresh prefix on
-# a configuration there and keeps its files beside itself.
+# a configuration there, keeps vsl.ini beside itself, routes, saves and starts the fake server,
+# driven by xdotool. Pictures of its windows land in BUILD_FOLDER/windows-screenshots/.
 #
 # Usage: WindowsZip_test.sh BUILD_FOLDER QT_PREFIX VERSION
 set -uo pipefail
@@ -27,6 +28,16 @@ trap cleanup EXIT
 
 fail() {
   echo "WindowsZip FAILED: $*" >&2
+  # The windows then open, each in its own picture, to show what stood in the way.
+  if [ -n "${shots:-}" ]; then
+    local id n=0
+    for id in $(timeout 5 xdotool search --onlyvisible --name . 2>/dev/null); do
+      n=$((n + 1))
+      echo "  window $n: $(timeout 5 xdotool getwindowname "$id")" >&2
+      timeout 5 xwd -id "$id" -silent | xwdtopnm 2>/dev/null |
+        pnmtopng >"$shots/failure-$n.png" 2>/dev/null
+    done
+  fi
   exit 1
 }
 
@@ -73,8 +84,8 @@ for file in "$app"/*.dll; do
 done
 echo "the package holds $(ls "$app"/*.dll | wc -l) DLLs, each imported, none missing"
 
-# The editor under Wine, on a real X display.
-for tool in wine wineserver Xvfb xdotool; do
+# The editor under Wine, on a real X display with a window manager.
+for tool in wine wineserver Xvfb openbox xdotool xwd xwdtopnm pnmtopng; do
   command -v "$tool" >/dev/null || {
     echo "skipped: $tool is missing (scripts/test --windows installs it)"
     exit 77
@@ -90,25 +101,122 @@ for ((i = 0; i < 200; i++)); do
   sleep 0.05
 done
 export DISPLAY=":$(tr -dc '0-9' <"$work/display")"
+openbox >/dev/null 2>&1 &
 wineboot -i >/dev/null 2>&1 || fail "the Wine prefix could not be made"
 
-doom="$app/Meine Server"
+x() { timeout 5 xdotool "$@"; }
+settle() { sleep 0.3; }
+# The visible window with exactly this caption, waited for up to 60 s (Wine starts slowly).
+await_window() {
+  local i
+  for ((i = 0; i < 120; i++)); do
+    win=$(x search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$win" ] && return 0
+    sleep 0.5
+  done
+  fail "no window \"$1\" within 60 s: $(cat "$work/editor.log")"
+}
+await_gone() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    [ -z "$(x search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
+    sleep 0.1
+  done
+  fail "the window \"$1\" is still open"
+}
+# Waits up to 5 s until the file exists and holds the text.
+await_text() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    grep -qF -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "$1 does not hold \"$2\": $(cat -A "$1" 2>&1)"
+}
+# A window's picture, taken from the window itself: under Wine a capture of the whole screen
+# leaves dialogs black.
+shot() { x windowactivate --sync "$1" >/dev/null 2>&1; settle
+  timeout 5 xwd -id "$1" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shots/$2.png" 2>/dev/null; }
+shots=$build/windows-screenshots
+mkdir -p "$shots"
+windows_name() { echo "Z:$(tr / '\\' <<<"$1")"; }
+
+# A DOOM directory with a server program, and a configuration beside the programs, given on
+# the command line with the folder's space and its letter outside ASCII.
+doom="$work/DOOM Server"
 mkdir -p "$doom"
-printf 'hostname "Zip"\r\nexec maps.cfg\r\n' >"$doom/server.cfg"
-printf 'map MAP01\r\n' >"$doom/maps.cfg"
-cfg="Z:$(tr / '\\' <<<"$doom")\\server.cfg"
-(cd "$work" && wine "$app/vostrel.exe" "$cfg" >"$work/editor.log" 2>&1) &
+# The fake server records its arguments, NUL-terminated, in the folder it runs in.
+[ -f "$build/tests/vostrel_fake_server.exe" ] || fail "the fake server program is not built"
+cp "$build/tests/vostrel_fake_server.exe" "$doom/zserv.exe"
+conf="$app/Meine Konfigurationen"
+mkdir -p "$conf"
+printf 'hostname "Zip"\r\nexec maps.cfg\r\n' >"$conf/server.cfg"
+printf 'map MAP01\r\n' >"$doom/maps.cfg"  # an exec is read in the DOOM directory
+start_editor() {
+  (cd "$work" && wine "$app/vostrel.exe" "$(windows_name "$conf")\\server.cfg" \
+    >"$work/editor.log" 2>&1; echo $? >"$work/editor.status") &
+}
 caption=$'server.cfg \u2013 Vostrel'
-for ((i = 0; i < 120; i++)); do
-  win=$(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.5
-done
-[ -n "$win" ] || fail "no window \"$caption\" within 60 s: $(cat "$work/editor.log")"
+
+# The first start finds no settings: the message, the preferences left as they are, the
+# message again, and Cancel gives up; the settings are saved where the copy keeps them.
+start_editor
+await_window "$caption"
+await_window Fehler
+x windowactivate --sync "$win" && x key Return
+await_window Preferences
+shot "$win" preferences
+x windowactivate --sync "$win" && x key Return
+await_window Fehler
+x windowactivate --sync "$win" && x key Escape
 for ((i = 0; i < 100; i++)); do
-  [ -f "$app/recent.txt" ] && break
+  [ -f "$work/editor.status" ] && break
   sleep 0.1
 done
-[ -f "$app/recent.txt" ] || fail "the editor kept no recent.txt beside vostrel.exe"
-grep -qF "server.cfg" "$app/recent.txt" || fail "recent.txt does not name the start file"
-echo "vostrel.exe started from \"$desk\" on its configuration"
+[ -f "$work/editor.status" ] || fail "the editor did not end after giving up"
+[ -f "$app/vsl.ini" ] || fail "the editor kept no vsl.ini beside vostrel.exe"
+echo "vsl.ini landed beside vostrel.exe"
+
+# Usable settings (letters typed under Wine here do not arrive: only keys that are no text
+# are sent), then the second start: Route, the first byte deleted, Save.
+printf 'doomdir "%s\\"\r\nservexe "zserv.exe"\r\n' "$(windows_name "$doom")" >"$app/vsl.ini"
+rm -f "$work/editor.status"
+start_editor
+await_window "$caption"
+main=$win
+x windowactivate --sync "$main" && settle
+x key ctrl+r && sleep 1
+shot "$main" main-window
+x key ctrl+Home Delete && settle
+x key ctrl+s
+for ((i = 0; i < 50; i++)); do
+  printf 'ostname "Zip"\r\nexec maps.cfg\r\n' | cmp -s - "$conf/server.cfg" && break
+  sleep 0.1
+done
+printf 'ostname "Zip"\r\nexec maps.cfg\r\n' | cmp -s - "$conf/server.cfg" ||
+  fail "the saved file differs: $(cat -A "$conf/server.cfg")"
+grep -qF "server.cfg" "$app/recent.txt" 2>/dev/null ||
+  fail "no recent.txt beside vostrel.exe names the configuration"
+
+# The flags dialog and the run dialog, for their look; both closed with Escape.
+x key ctrl+f
+await_window DmFlags
+shot "$win" dmflags
+x mousemove --sync --window "$win" 163 289 click 1  # Cancel
+await_gone DmFlags
+x windowactivate --sync "$main" && x key F12
+await_window "Run DOOM Server"
+shot "$win" run-dialog
+x mousemove --sync --window "$win" 60 342 click 1  # Run Server!
+# The check finds that this launch would not start (no IWAD): the start waits for "Run anyway",
+# which stands over the command once the check is done.
+for ((i = 0; i < 30; i++)); do
+  sleep 0.3
+  [ -f "$doom/args" ] && break
+  x mousemove --sync --window "$win" 477 301 click 1
+done
+printf '%s\0' -cfg "$(windows_name "$conf")\server.cfg" | cmp -s - "$doom/args" ||
+  fail "the server got other arguments: $(tr '\0' ' ' <"$doom/args" 2>&1)"
+x windowactivate --sync "$win" && x key Escape
+await_gone "Run DOOM Server"
+echo "vostrel.exe started from \"$desk\", routed, saved and ran the server; screenshots in $shots"
