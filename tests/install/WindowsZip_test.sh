@@ -124,6 +124,19 @@ await_gone() {
   done
   fail "the window \"$1\" is still open"
 }
+# Gives a window the keyboard and presses a key on it, again every 2 s while it stays open
+# (on a loaded machine a key may come before the window takes it), up to 60 s.
+press_on() {
+  local id=$1 key=$2 i
+  for ((i = 0; i < 30; i++)); do
+    x windowactivate --sync "$id" >/dev/null 2>&1
+    x key "$key"
+    sleep 2
+    x getwindowname "$id" >/dev/null 2>&1 &&
+      [ -n "$(x search --onlyvisible --name . 2>/dev/null | grep -x "$id")" ] || return 0
+  done
+  fail "the window $(x getwindowname "$id") took no $key within 60 s"
+}
 # Waits up to 5 s until the file exists and holds the text.
 await_text() {
   local i
@@ -163,12 +176,12 @@ caption=$'server.cfg \u2013 Vostrel'
 start_editor
 await_window "$caption"
 await_window Fehler
-x windowactivate --sync "$win" && x key Return
+press_on "$win" Return
 await_window Preferences
 shot "$win" preferences
-x windowactivate --sync "$win" && x key Return
+press_on "$win" Return
 await_window Fehler
-x windowactivate --sync "$win" && x key Escape
+press_on "$win" Escape
 for ((i = 0; i < 100; i++)); do
   [ -f "$work/editor.status" ] && break
   sleep 0.1
@@ -184,7 +197,7 @@ rm -f "$work/editor.status"
 start_editor
 await_window "$caption"
 main=$win
-x windowactivate --sync "$main" && settle
+x windowactivate --sync "$main"; settle
 x key ctrl+r && sleep 1
 shot "$main" main-window
 x key ctrl+Home Delete && settle
@@ -204,7 +217,7 @@ await_window DmFlags
 shot "$win" dmflags
 x mousemove --sync --window "$win" 163 289 click 1  # Cancel
 await_gone DmFlags
-x windowactivate --sync "$main" && x key F12
+x windowactivate --sync "$main"; x key F12
 await_window "Run DOOM Server"
 shot "$win" run-dialog
 x mousemove --sync --window "$win" 60 342 click 1  # Run Server!
@@ -217,6 +230,6 @@ for ((i = 0; i < 30; i++)); do
 done
 printf '%s\0' -cfg "$(windows_name "$conf")\server.cfg" | cmp -s - "$doom/args" ||
   fail "the server got other arguments: $(tr '\0' ' ' <"$doom/args" 2>&1)"
-x windowactivate --sync "$win" && x key Escape
+press_on "$win" Escape
 await_gone "Run DOOM Server"
 echo "vostrel.exe started from \"$desk\", routed, saved and ran the server; screenshots in $shots"
