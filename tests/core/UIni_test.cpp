@@ -361,10 +361,40 @@ TEST_F(UIniTest, AValueWithALineBreakIsNotSavedAndTheOldFileStays) {
 
 // Where "vsl.ini" lives, decided on real folders as an ordinary user meets them.
 TEST(SettingsFolder, BesideTheProgramWhereItCanBeWrittenThereElseInTheUsersFolder) {
-#ifdef _WIN32
-  GTEST_SKIP() << "folder rights on Windows are access lists, which the test cannot take away";
-#else
   enum class File { None, Writable, ReadOnly };
+#ifdef _WIN32
+  // The half that needs no access lists: a folder the user may write keeps the file beside the
+  // program, read-only or not; a folder that takes no file sends it to %APPDATA%\Vostrel. (A
+  // folder under Program Files refuses files through its access list, which a test cannot set
+  // up under Wine: a folder that has gone stands for it.)
+  struct Case {
+    const char* what;
+    bool folderExists;
+    File file;
+    bool userFolderKnown;
+    bool besideProgram;
+  };
+  const Case cases[] = {
+      {"a portable copy in a folder of the user's", true, File::None, true, true},
+      {"a read-only file in a folder of the user's", true, File::ReadOnly, true, true},
+      {"a writable file in a folder of the user's", true, File::Writable, true, true},
+      {"a folder that takes no file", false, File::None, true, false},
+      {"a folder that takes no file, no user folder known", false, File::None, false, true},
+  };
+  for (const Case& c : cases) {
+    TTempDir dir;
+    const std::string program = dir.Path("Program Folder\\");
+    if (c.folderExists) fs::create_directories(NativePath(program));
+    if (c.file != File::None) {
+      dir.Write("Program Folder\\vsl.ini", "doomdir \"x\"\r\n");
+      if (c.file == File::ReadOnly)
+        fs::permissions(NativePath(program + "vsl.ini"), fs::perms::owner_write,
+                        fs::perm_options::remove);
+    }
+    const std::string user = c.userFolderKnown ? dir.Path("AppData\\Vostrel\\") : "";
+    EXPECT_EQ(SettingsFolderFor(program, user), c.besideProgram ? program : user) << c.what;
+  }
+#else
   struct Case {
     const char* what;
     bool folderWritable;
