@@ -69,6 +69,7 @@ TRouteView::TRouteView(QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setAttribute(Qt::WA_InputMethodEnabled, false);
+  InstallRouteViewAccessibility();  // before any tool asks the view for its interface
   UpdateScrollBars();
 }
 

@@ -131,5 +131,5 @@ class TRouteView : public QAbstractScrollArea {
 };
 
 // The accessibility interface of the view: read-only text, caret and selection, as a text
-// pane offers them.
+// pane offers them. Installed once, by the first view made.
 void InstallRouteViewAccessibility();

@@ -12,6 +12,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QAccessible>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -139,6 +140,11 @@ TEST_F(FmMainTest, Start_withoutArgument_isEmptyUntitledAndSized) {
   EXPECT_TRUE(Main->RouteGrey());
   EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == Editor(); }));
   EXPECT_EQ(Routing()->toolTip(), "Routing");
+  // Offered to assistive tools as read-only text, as a text pane is.
+  QAccessibleInterface* routing = QAccessible::queryAccessibleInterface(Routing());
+  ASSERT_NE(routing, nullptr);
+  EXPECT_NE(routing->textInterface(), nullptr);
+  EXPECT_TRUE(routing->state().readOnly);
   EXPECT_EQ(Editor()->toolTip(), "Server configuration");
   Routing()->setFocus();
   QTest::keyClick(Routing(), Qt::Key_Tab);  // Tab moves between the panes, types nothing

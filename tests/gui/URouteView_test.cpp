@@ -117,7 +117,6 @@ TEST(URouteView, KeysAndMouse_moveTheCaretSelectAndOpenTheLine) {
 }
 
 TEST(URouteView, Accessibility_offersTheTextCaretAndSelectionReadOnly) {
-  InstallRouteViewAccessibility();
   TViewFixture f("ab\r\n\r\nM\xC3\xBC\xF0\x9F\x98\x80x\r\nend");
   f.View.show();
   QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(&f.View);
