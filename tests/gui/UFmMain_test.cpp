@@ -1269,7 +1269,8 @@ TEST_F(FmMainTest, BinaryFile_opensReadOnlyAndIsNotRewrittenUnasked) {
   EXPECT_FALSE(Editor()->isReadOnly());
   EXPECT_EQ(bar.Text(), "");
 
-  const std::string withNuls = Doom.Write("nul.cfg", std::string("a 1\r\n\0b 2\r\nc 3\r\n", 16));
+  const std::string withNuls =
+      Doom.Write("with-nuls.cfg", std::string("a 1\r\n\0b 2\r\nc 3\r\n", 16));
   OpenFile(withNuls);
   EXPECT_FALSE(Editor()->isReadOnly());
   EXPECT_EQ(bar.Text(), "");
