@@ -131,7 +131,8 @@ struct TRunPiece {
     }
   }
 
-  // From the last line up: a header or a setting met again later in the piece goes.
+  // From the last line up: a setting met again later in the piece goes. A mark stays for the
+  // walk: a header repeated later may still be needed by a line of its block.
   void LeaveOutOverridden(const TKeyMap& keys, TRunScratch& scratch) const {
     if (++scratch.Stamp == 0) {
       std::fill(scratch.Met.begin(), scratch.Met.end(), 0);
@@ -140,7 +141,7 @@ struct TRunPiece {
     if (scratch.Met.size() < keys.Keys()) scratch.Met.resize(keys.Keys(), 0);
     for (auto line = scratch.Lines.rbegin(); line != scratch.Lines.rend(); ++line) {
       const TLineCode code = TLineCode::Unpacked(line->Code);
-      if (code.Kind != TLineCode::Mark && code.Kind != TLineCode::Setting) continue;
+      if (code.Kind != TLineCode::Setting) continue;
       if (std::exchange(scratch.Met[code.Key], scratch.Stamp) == scratch.Stamp)
         line->Size |= LeftOutBit;
     }

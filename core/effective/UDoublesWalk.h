@@ -2,6 +2,7 @@
 // and the alias runs it follows.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -13,6 +14,7 @@
 
 #include "core/effective/UKeyMap.h"
 #include "core/effective/ULineCode.h"
+#include "core/route/URouteCfg.h"
 #include "core/text/UServerFacts.h"
 #include "core/text/UServerLine.h"
 
@@ -53,12 +55,25 @@ class TDoublesWalk {
 
   // Whether line `index` stays, given every line after it; what it sets is noted.
   bool Keeps(std::string_view line, size_t index, bool nothingKept) {
-    if (!Runs.empty()) return KeepsRead(line, index, nothingKept);
+    if (!Runs.empty()) return InBlock(line, KeepsRead(line, index, nothingKept));
     return KeepsCoded(CodeOf(line, Keys, TextEnd), line, index, nothingKept);
   }
 
   // The same for a line coded with the walk's own map.
   bool KeepsCoded(TLineCode code, std::string_view line, size_t index, bool nothingKept) {
+    if (code.Kind == TLineCode::Mark && !IsRoutingErrorLine(line))
+      return KeepsHeader(line, FirstTime(code.Key));
+    return InBlock(line, Decides(code, line, index, nothingKept));
+  }
+
+  // The walk's own number of a key that another map numbered.
+  uint32_t IdOf(TKeySpace space, std::string_view bytes) { return Keys.IdOf(space, bytes); }
+
+ private:
+  static constexpr uint8_t Overridden = 1;
+  static constexpr uint8_t RunPending = 2;  // an alias run later needs the definition before it
+
+  bool Decides(TLineCode code, std::string_view line, size_t index, bool nothingKept) {
     switch (code.Kind) {
       case TLineCode::Keep:
         return true;
@@ -77,12 +92,41 @@ class TDoublesWalk {
     return true;
   }
 
-  // The walk's own number of a key that another map numbered.
-  uint32_t IdOf(TKeySpace space, std::string_view bytes) { return Keys.IdOf(space, bytes); }
+  // A routing's block is a header and the lines after it at its indentation or deeper, up to
+  // the next header at its indentation or less. A header stays while a line of its block stays,
+  // so that no line that stays seems to come from the file above ("exec a.cfg" twice keeps both
+  // headers of a.cfg when both blocks keep a line); else, as any mark, in its last place only.
+  static size_t LevelOf(std::string_view line) {
+    size_t spaces = 0;
+    while (spaces < line.size() && line[spaces] == ' ') ++spaces;
+    return spaces / 2;
+  }
 
- private:
-  static constexpr uint8_t Overridden = 1;
-  static constexpr uint8_t RunPending = 2;  // an alias run later needs the definition before it
+  // Notes a line that stays in the block of its level; answers whether it stays.
+  bool InBlock(std::string_view line, bool stays) {
+    if (stays) KeptAt(LevelOf(line));
+    return stays;
+  }
+
+  void KeptAt(size_t level) {
+    if (level >= Kept.size()) Kept.resize(level + 1, false);
+    Kept[level] = true;
+    Deepest = std::max(Deepest, level + 1);
+  }
+
+  bool KeepsHeader(std::string_view line, bool lastPlace) {
+    const size_t level = LevelOf(line);
+    bool blockKept = false;
+    for (size_t deeper = level; deeper < Deepest; ++deeper) {
+      blockKept = blockKept || Kept[deeper];
+      Kept[deeper] = false;
+    }
+    Deepest = std::min(Deepest, level);
+    if (!lastPlace && !blockKept) return false;
+    // The header is a line of the block of the file that included it.
+    if (level > 0) KeptAt(level - 1);
+    return true;
+  }
 
   // As if the empty result were one blank line: blank lines after the last other one go.
   bool KeepsBlank(bool nothingKept) {
@@ -165,4 +209,8 @@ class TDoublesWalk {
   std::vector<TAliasRun> Runs;
   TKeyMap Keys;
   TServerLine Reading;
+  // By level of indentation: whether a line that stays was met since the last header at that
+  // level or less; levels from Deepest on hold none.
+  std::vector<bool> Kept;
+  size_t Deepest = 0;
 };

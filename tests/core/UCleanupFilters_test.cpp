@@ -96,7 +96,8 @@ TEST(Filters, caseTable) {
         "[ERROR: Too many recursions!]", "[ERROR: Too many recursions!]"},
        {"[C:\\ZD\\a.cfg]", "addmap x", "[C:\\ZD\\a.cfg]", "addmap x",
         "[ERROR: Too many recursions!]", "[ERROR: Too many recursions!]"},
-       {"addmap x", "[C:\\ZD\\a.cfg]", "addmap x", "[ERROR: Too many recursions!]"}},
+       {"[C:\\ZD\\a.cfg]", "addmap x", "[C:\\ZD\\a.cfg]", "addmap x",
+        "[ERROR: Too many recursions!]"}},
       {{"\t", "a 1", " \t ", "\t//x"}, {"\t", "a 1", " \t "}, {"a 1", " \t ", "\t//x"}},
   };
   for (const FilterCase& c : cases) {
@@ -278,9 +279,37 @@ bool LiteralCounts(const std::vector<TLiteralCommand>& commands, size_t k) {
   return true;
 }
 
+// Two spaces of indentation a level of inclusion.
+int LiteralLevel(const std::string& line) {
+  const size_t p = line.find_first_not_of(' ');
+  return static_cast<int>((p == std::string::npos ? line.size() : p) / 2);
+}
+
+bool LiteralIsHeader(const std::string& line) {
+  return LiteralIsMark(line) && !Unindented(line).starts_with("[ERROR:");
+}
+
+// Whether a header (line i) has a line of its block among the lines kept after it: a line at
+// its level or deeper (a header counts at the level of the file that included it) with no
+// header between them at that line's level or less.
+bool LiteralBlockKept(const std::string& text, int i, const std::vector<int>& keptAfter) {
+  const int level = LiteralLevel(LineAt(text, i));
+  for (const int p : keptAfter) {
+    const std::string kept = LineAt(text, p);
+    const int at = LiteralLevel(kept) - (LiteralIsHeader(kept) ? 1 : 0);
+    if (at < level) continue;
+    bool closed = false;
+    for (int q = i + 1; q < p && !closed; ++q)
+      closed = LiteralIsHeader(LineAt(text, q)) && LiteralLevel(LineAt(text, q)) <= at;
+    if (!closed) return true;
+  }
+  return false;
+}
+
 std::string LiteralDeleteDoubles(const std::string& text) {
   const std::vector<TLiteralCommand> commands = LiteralCommands(text);
   std::string result;
+  std::vector<int> keptAfter;  // the numbers of the lines kept so far
   for (int i = LineCount(text); i >= 1; --i) {
     const std::string line = LineAt(text, i);
     bool keep = true;
@@ -290,8 +319,10 @@ std::string LiteralDeleteDoubles(const std::string& text) {
       for (int j = 1; keep && j <= LineCount(result); ++j)
         keep = !LiteralIsBlank(LineAt(result, j));
     } else if (LiteralIsMark(line)) {
+      // A mark stays in its last place; a header also wherever a line of its block stays.
       for (int j = 1; keep && j <= LineCount(result); ++j)
         keep = Unindented(LineAt(result, j)) != Unindented(line);
+      keep = keep || (LiteralIsHeader(line) && LiteralBlockKept(text, i, keptAfter));
     } else if (!LiteralIsComment(line)) {
       bool any = false;
       keep = false;
@@ -302,7 +333,10 @@ std::string LiteralDeleteDoubles(const std::string& text) {
       }
       keep = keep || !any;
     }
-    if (keep) PrependLine(result, line);
+    if (keep) {
+      PrependLine(result, line);
+      keptAfter.push_back(i);
+    }
   }
   return result;
 }

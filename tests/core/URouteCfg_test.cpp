@@ -121,6 +121,12 @@ TEST_F(RouteTest, ReduceToEffective_serverForms_keepEveryLiveSetting) {
        {"  [" + D("nothere.cfg") + "]", "  [ERROR: File not found! - " + D("nothere.cfg") + "]",
         "  [inc]", "  [" + D("gone.cfg") + "]",
         "  [ERROR: File not found! - " + D("gone.cfg") + "]", "fraglimit 20"}},
+      // A file run twice keeps its header wherever a line of its block stays, so that no
+      // line seems to come from the file above; a block left empty loses its header.
+      {"addmap MAP01\r\n",
+       "exec inc.cfg\r\nexec inc.cfg",
+       {"  [inc]", "  addmap MAP01", "  [inc]", "  addmap MAP01"}},
+      {"hostname x\r\n", "exec inc.cfg\r\nexec inc.cfg", {"  [inc]", "  hostname x"}},
   };
   for (const Case& c : cases) {
     Doom.Write("inc.cfg", c.inc);
