@@ -74,7 +74,7 @@ tree=$work/tree
 big=$work/big.cfg
 for ((i = 0; i < 2; i++)); do cat "$tree"/f*.cfg; done >"$big"
 for cmd in both route comments doubles; do
-  "$bin/bench/vostrel-bench-editor" "$cmd" "$tree" "$tree/top.cfg" "$work/$cmd.txt" >/dev/null
+  timeout 300 "$bin/bench/vostrel-bench-editor" "$cmd" "$tree" "$tree/top.cfg" "$work/$cmd.txt" >/dev/null
 done
 rm -f "$tree/vsl.ini"
 
@@ -102,6 +102,9 @@ run() {
   local name=$1 keys=$2
   shift 2
   local out
+  # Each run of an editor starts as the first: its folder holds the program and vsl.ini only
+  # (no window geometry or recent files kept from the run before).
+  case $1 in */vostrel) find "$(dirname "$1")" -mindepth 1 ! -name vostrel ! -name vsl.ini -delete ;; esac
   out=$("$probe" $keys -- "$@") || { echo "$name: the probe failed" >&2; return 0; }
   echo "$name $(awk '{ if (NF == 2) print $1, "-", $2; else print $(NF - 2), $(NF - 1), $NF }' <<<"$out")" >>"$work/times"
 }

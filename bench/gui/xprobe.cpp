@@ -177,16 +177,25 @@ class TProbe {
     return XGetWindowAttributes(D, window, &attributes) && attributes.map_state == IsViewable;
   }
 
-  // Reads the window's pixels into Pixels, through shared memory.
+  // Reads what the screen shows of the window into Pixels, from the root window through
+  // shared memory: a window that reaches past the screen's edge cannot be read itself.
   bool Grab(Window window) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(D, window, &attributes) || attributes.map_state != IsViewable)
+    XWindowAttributes attributes, screen;
+    int x = 0, y = 0;
+    Window child;
+    if (!XGetWindowAttributes(D, window, &attributes) || attributes.map_state != IsViewable ||
+        !XGetWindowAttributes(D, Root, &screen) ||
+        !XTranslateCoordinates(D, window, Root, 0, 0, &x, &y, &child))
       return false;
-    if (!Image || Image->width != attributes.width || Image->height != attributes.height) {
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int width = std::min(x + attributes.width, screen.width) - left;
+    const int height = std::min(y + attributes.height, screen.height) - top;
+    if (width <= 0 || height <= 0) return false;
+    if (!Image || Image->width != width || Image->height != height) {
       DropImage();
-      Image = XShmCreateImage(D, attributes.visual, static_cast<unsigned>(attributes.depth),
-                              ZPixmap, nullptr, &Shm, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height));
+      Image =
+          XShmCreateImage(D, screen.visual, static_cast<unsigned>(screen.depth), ZPixmap, nullptr,
+                          &Shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
       Shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(Image->bytes_per_line) * Image->height,
                          IPC_CREAT | 0600);
       Shm.shmaddr = Image->data = static_cast<char*>(shmat(Shm.shmid, nullptr, 0));
@@ -194,9 +203,7 @@ class TProbe {
       XShmAttach(D, &Shm);
       shmctl(Shm.shmid, IPC_RMID, nullptr);
     }
-    // A window being moved or resized, or partly off the screen, cannot be read for a moment:
-    // the caller looks again.
-    if (!XShmGetImage(D, window, Image, 0, 0, AllPlanes)) return false;
+    if (!XShmGetImage(D, Root, Image, left, top, AllPlanes)) return false;
     const size_t words = static_cast<size_t>(Image->bytes_per_line) / 4 * Image->height;
     Pixels.resize(words);
     std::memcpy(Pixels.data(), Image->data, words * 4);
@@ -311,6 +318,12 @@ int main(int argc, char** argv) {
     const TClock::time_point pressed = TClock::now();
     probe.PressKey(window, argv[i]);
     const double ms = probe.AwaitSettled(window, pid, pressed, true);
+    if (ms <= 0) {
+      std::fprintf(stderr, "\nvostrel-xprobe: nothing changed after %s\n", argv[i]);
+      kill(pid, SIGTERM);
+      waitpid(pid, &status, 0);
+      return 1;
+    }
     std::printf(" %.1f %.1f", ms, probe.LongestPing);
   }
   kill(pid, SIGTERM);
