@@ -6,6 +6,7 @@
 
 #include "core/effective/UDeleteComments.h"
 #include "core/effective/UDeleteDoubles.h"
+#include "core/effective/UDoublesAhead.h"
 #include "core/text/UCustomString.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/effective/UDoublesAhead.h"
 #include "core/effective/UDoublesWalk.h"
 #include "core/text/UCustomString.h"
 #include "core/text/ULineReader.h"
@@ -139,13 +138,6 @@ std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept,
   std::string result(size, '\0');
   result.resize(WriteKeptLines(keep, result.data(), lineEnd, kept));
   return result;
-}
-
-std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept, std::string_view lineEnd) {
-  if (!FitsInPlace(text, lineEnd)) return DeleteDoubles(std::string_view(text), kept, lineEnd);
-  TDoublesAhead ahead;
-  ahead.Complete(text);
-  return ahead.Finish(std::move(text), kept, lineEnd);
 }
 
 // A line read is followed by at least one byte of line break (two for CR LF text without a

@@ -16,10 +16,6 @@
 // lineEnd.
 std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept = nullptr,
                           std::string_view lineEnd = "\r\n");
-// The same, reusing the text's own memory when its lines end with LF or with CR LF and the
-// line end asked for is no longer than theirs.
-std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept = nullptr,
-                          std::string_view lineEnd = "\r\n");
 
 // Whether DeleteDoubles may write the text's result in its own memory: its line breaks are
 // no shorter than the line end asked for.

@@ -276,3 +276,10 @@ std::string TDoublesAhead::FinishCopy(std::string_view text, std::vector<size_t>
 size_t TDoublesAhead::ThreadsUsed() const {
   return State && State->Complete && !State->Dropped ? State->Readers : 1;
 }
+
+std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept, std::string_view lineEnd) {
+  if (!FitsInPlace(text, lineEnd)) return DeleteDoubles(std::string_view(text), kept, lineEnd);
+  TDoublesAhead ahead;
+  ahead.Complete(text);
+  return ahead.Finish(std::move(text), kept, lineEnd);
+}

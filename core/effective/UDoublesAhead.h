@@ -47,3 +47,9 @@ class TDoublesAhead : public TRoutingReader {
   size_t Threads;
   std::unique_ptr<TState> State;
 };
+
+// DeleteDoubles of a text it may reuse: in the text's own memory when its lines end with LF or
+// with CR LF and the line end asked for is no longer than theirs; a text of several pieces is
+// read on the read-ahead's threads.
+std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept = nullptr,
+                          std::string_view lineEnd = "\r\n");
