@@ -40,7 +40,6 @@ TFindBar::TFindBar(QPlainTextEdit& editor, TRouteView& routing, QWidget* parent)
   auto* lbFind = new QLabel(Qs(Const::FindFind), this);
   EdFind = new QLineEdit(this);
   EdFind->setObjectName("EdFind");
-  EdFind->setClearButtonEnabled(true);
   lbFind->setBuddy(EdFind);
   auto* btNext = BarButton(this, "BtFindNext", Const::FindNext);
   auto* btPrevious = BarButton(this, "BtFindPrevious", Const::FindPrevious);
@@ -93,6 +92,9 @@ TFindBar::TFindBar(QPlainTextEdit& editor, TRouteView& routing, QWidget* parent)
 }
 
 void TFindBar::Open() {
+  // The clear button's icon is looked up in the desktop's icon theme, a search through many
+  // folders: done when the bar is first opened, not before the window's first paint.
+  EdFind->setClearButtonEnabled(true);
   RoutingTarget = Routing.hasFocus();
   QString selected = RoutingTarget ? Routing.SelectedText() : Editor.textCursor().selectedText();
   // A selection of one line is what to find; a longer one is no search term.

@@ -26,14 +26,11 @@
 #include "core/text/UCustomString.h"
 #include "core/text/UIgnore.h"
 #include "core/text/UUser.h"
+#include "gui/UDialogs.h"
 #include "gui/UDocument.h"
 #include "gui/UEditorPane.h"
 #include "gui/UFindBar.h"
-#include "gui/UFmAbout.h"
 #include "gui/UFmConsole.h"
-#include "gui/UFmDmFlags.h"
-#include "gui/UFmProp.h"
-#include "gui/UFmRun.h"
 #include "gui/UGuiUser.h"
 #include "gui/UHighlight.h"
 #include "gui/UMainMenu.h"
@@ -360,7 +357,7 @@ void TFmMain::FormResize() {
 }
 
 void TFmMain::ShowAbout() {
-  const int result = Gui().ExecModal(*FmAbout);
+  const int result = Gui().ExecModal(AboutWindow());
   Ignore(result);
 }
 
@@ -504,10 +501,11 @@ void TFmMain::FormActivate() {
 }
 
 void TFmMain::EditPreferences() {
-  FmProp->SetServerEdits(GlobalIni.DoomDir, GlobalIni.ServExe);
+  TFmProp& prop = PropWindow();
+  prop.SetServerEdits(GlobalIni.DoomDir, GlobalIni.ServExe);
   for (;;) {
-    if (Gui().ExecModal(*FmProp) == QDialog::Accepted) {
-      auto [dir, exe] = FmProp->GetServerEdits();
+    if (Gui().ExecModal(prop) == QDialog::Accepted) {
+      auto [dir, exe] = prop.GetServerEdits();
       GlobalIni.DoomDir = std::move(dir);
       GlobalIni.ServExe = std::move(exe);
     }
@@ -524,14 +522,15 @@ void TFmMain::EditPreferences() {
 // Off a flags line the dialog starts from what the configuration ends with, as the server
 // would end: an inserted line then changes only what the user ticks.
 void TFmMain::EditDmFlags(uint8_t kind) {
-  FmDmFlags->SetKind(kind);
+  TFmDmFlags& flags = DmFlagsWindow();
+  flags.SetKind(kind);
   const std::string text = EditorText();
   const TServerState ends = ExecuteConfiguration(text, Document->FileName(), GlobalIni.DoomDir);
-  FmDmFlags->StartEdit(text, PaneCaretOffset(*MeEdit, Document->Encoding()), ends.FlagsWords[kind]);
-  if (Gui().ExecModal(*FmDmFlags) != QDialog::Accepted) return;
-  const std::string result = FmDmFlags->ResultText();
+  flags.StartEdit(text, PaneCaretOffset(*MeEdit, Document->Encoding()), ends.FlagsWords[kind]);
+  if (Gui().ExecModal(flags) != QDialog::Accepted) return;
+  const std::string result = flags.ResultText();
   if (result != text) SetPaneBytes(*MeEdit, result, Document->Encoding(), true);
-  SetPaneCaret(*MeEdit, FmDmFlags->CaretPos(), Document->Encoding());
+  SetPaneCaret(*MeEdit, flags.CaretPos(), Document->Encoding());
 }
 
 void TFmMain::SaveAndRun() {
@@ -541,8 +540,9 @@ void TFmMain::SaveAndRun() {
     return;
   }
   if (Document->IsClosing()) return;
-  FmRun->SetRunFileName(Document->FileName());
-  const int result = Gui().ExecModal(*FmRun);
+  TFmRun& run = RunWindow();
+  run.SetRunFileName(Document->FileName());
+  const int result = Gui().ExecModal(run);
   Ignore(result);
 }
 

@@ -1,14 +1,11 @@
-// The program's five windows, each created once in the order the main window relies on, and
-// known by their program-wide names (FmMain, FmDmFlags, FmAbout, FmProp, FmRun) while they live.
+// The program's windows: the main window, made first, and the dialogs, each made when it is
+// first needed (UDialogs); all known by their program-wide names while they live.
 #pragma once
 
 #include <string>
 
-#include "gui/UFmAbout.h"
-#include "gui/UFmDmFlags.h"
+#include "gui/UDialogs.h"
 #include "gui/UFmMain.h"
-#include "gui/UFmProp.h"
-#include "gui/UFmRun.h"
 
 class TProgramWindows {
  public:
@@ -19,8 +16,5 @@ class TProgramWindows {
   TProgramWindows& operator=(const TProgramWindows&) = delete;
 
   TFmMain Main;
-  TFmDmFlags DmFlags;
-  TFmAbout About;
-  TFmProp Prop;
-  TFmRun Run;
+  TDialogs Dialogs;  // ended before the main window, as they were made after it
 };
