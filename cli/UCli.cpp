@@ -2,6 +2,7 @@
 // dmflags2, dmflags3 (run and unit in UCliRun).
 #include "cli/UCli.h"
 
+#include <functional>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -158,6 +159,7 @@ TEngineAsk AskFor(TEngineForm form, const TFileCall& call) {
           .FileName = call.File,
           .DoomDir = call.DoomDir,
           .LaunchArgs = {},
+          .WithFindings = true,
           .WithOrigins = call.WithOrigins,
           .TextOrigins = nullptr,
           .LineEnd = "\n",
@@ -167,11 +169,15 @@ TEngineAsk AskFor(TEngineForm form, const TFileCall& call) {
           .Stream = {}};
 }
 
-// The launch of the call checked: what the server ends with, and every finding.
-TLaunchCheck CheckCall(const TFileCall& call) {
+// The launch of the call run: what the server ends with and every finding; without
+// complaints, or else only the server's complaints, which go there as they come.
+TEngineResult RunLaunch(const TFileCall& call,
+                        std::function<void(std::string_view)> complaints = {}) {
   TEngineAsk ask = AskFor(TEngineForm::Values, call);
   ask.LaunchArgs = LaunchArgsOf(call);
-  return RunEngine(ask).Check;
+  ask.WithFindings = !complaints;
+  ask.Stream = std::move(complaints);
+  return RunEngine(ask);
 }
 
 // route / effective FILE [--doomdir DIR] [--origin]. The routing without origins goes to out
@@ -192,17 +198,19 @@ int RunRouting(const std::vector<std::string>& args, bool effective, std::ostrea
 }
 
 // values FILE [--doomdir DIR] [-- SERVER-ARGS...]: what the server ends up with; its
-// complaints on the error stream.
+// complaints on the error stream, written as the launch runs.
 int RunValues(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               std::string& file) {
   int status = ExitOk;
   const std::optional<TFileCall> call = ReadFileCall(args, TCallKind::Launch, err, status, file);
   if (!call) return status;
-  const TLaunchCheck check = CheckCall(*call);
-  const std::string complaints = DiagnosticsText(check.State);
-  out << ValuesText(check.State);
-  err << complaints;
-  return complaints.empty() ? ExitOk : ExitRoutingError;
+  bool complained = false;
+  const TEngineResult ends = RunLaunch(*call, [&err, &complained](std::string_view piece) {
+    err.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    complained = true;
+  });
+  out << ValuesText(ends.Check.State);
+  return complained ? ExitRoutingError : ExitOk;
 }
 
 // check FILE [--doomdir DIR] [-- SERVER-ARGS...]: every finding of the launch on standard
@@ -212,7 +220,7 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
   int status = ExitOk;
   const std::optional<TFileCall> call = ReadFileCall(args, TCallKind::Launch, err, status, file);
   if (!call) return status;
-  const TLaunchCheck check = CheckCall(*call);
+  const TLaunchCheck check = RunLaunch(*call).Check;
   out << FindingsText(check);
   return CheckStatus(check);
 }

@@ -138,7 +138,19 @@ TEngineResult RunEngine(const TEngineAsk& ask, const TEngineTuning& tuning) {
     }
     case TEngineForm::Values: {
       TEngineResult result;
-      result.Check = CheckLaunch(ask.LaunchArgs, std::string(ask.DoomDir), ask.Text, ask.Cancel);
+      if (ask.WithFindings) {
+        result.Check = CheckLaunch(ask.LaunchArgs, std::string(ask.DoomDir), ask.Text, ask.Cancel);
+        return result;
+      }
+      // The complaints go to the stream when there is one, else into the text.
+      const auto complaints = [&ask, &result](std::string_view piece) {
+        if (ask.Stream)
+          ask.Stream(piece);
+        else
+          result.Text.append(piece);
+      };
+      result.Check.State =
+          LaunchValues(ask.LaunchArgs, std::string(ask.DoomDir), ask.Text, ask.Cancel, complaints);
       return result;
     }
     case TEngineForm::DeleteComments: {
@@ -166,6 +178,7 @@ TRouting BuildEffectiveReport(std::string_view text, std::string_view fileName,
                                     .FileName = fileName,
                                     .DoomDir = doomDir,
                                     .LaunchArgs = {},
+                                    .WithFindings = true,
                                     .WithOrigins = withOrigins,
                                     .TextOrigins = nullptr,
                                     .LineEnd = lineEnd,

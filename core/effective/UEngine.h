@@ -38,6 +38,10 @@ struct TEngineAsk {
   std::string_view DoomDir;   // relative exec paths are resolved against it
   // Values: the launch's arguments as the server gets them, -cfg FILE among them.
   std::vector<std::string> LaunchArgs;
+  // Values: false keeps only what the server ends with and prints: the state in Check.State
+  // (as LaunchValues leaves it) and its complaints in Text, or in Stream as they come; none of
+  // the check's findings.
+  bool WithFindings = true;
   bool WithOrigins = false;  // Route and Effective: note where each line comes from
   // A filter: the origins of the text's lines, of which the result keeps those it keeps.
   const TRouteOrigins* TextOrigins = nullptr;
@@ -47,7 +51,7 @@ struct TEngineAsk {
   // When set and true, the work stops at the next line and its result is of no use.
   const std::atomic<bool>* Cancel = nullptr;
   // Route without origins: the routing goes here as it is built, in pieces of about a MiB,
-  // instead of into the result's text.
+  // instead of into the result's text. Values without findings: the server's complaints.
   std::function<void(std::string_view)> Stream;
 };
 
@@ -64,7 +68,7 @@ enum class TEnginePath : uint8_t {
 };
 
 struct TEngineResult {
-  std::string Text;
+  std::string Text;           // Values without findings and stream: the server's complaints
   bool ErrorWritten = false;  // the routing holds an error line of its own
   TRouteOrigins Origins;      // with origins, or of a filtered text
   TLaunchCheck Check;         // Values

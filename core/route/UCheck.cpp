@@ -110,7 +110,10 @@ class TChecker {
   TChecker(const std::vector<std::string>& args, const std::string& serverDir)
       : Line(ReadCommandLine(args)), ServerDir(serverDir) {}
 
-  TLaunchCheck Run(std::optional<std::string_view> configText, const std::atomic<bool>* cancel) {
+  // With complaints, only what the server ends with and prints is kept (LaunchValues).
+  TLaunchCheck Run(std::optional<std::string_view> configText, const std::atomic<bool>* cancel,
+                   const std::function<void(std::string_view)>& complaints = {}) {
+    Quiet = static_cast<bool>(complaints);
     for (const int position : Line.LaterCfgs)
       Find(TFindingKind::Warning, Cmd(), position, "",
            "a second -cfg, which the server ignores: it reads only " + ConfigName());
@@ -118,6 +121,7 @@ class TChecker {
     execution.PlusCommands = Line.PlusCommands;
     execution.DoomDir = ServerDir;
     execution.Cancel = cancel;
+    execution.Complaints = complaints;
     std::string bytes;
     Check.ConfigFile = Line.Cfg ? PathIn(ServerDir, ConfigName()) : PathIn(ServerDir, "zserv.cfg");
     execution.FileName = Line.Cfg ? ConfigName() : PathIn(ServerDir, "zserv.cfg");
@@ -137,7 +141,7 @@ class TChecker {
     execution.LoadedMaps = WadsKnown ? &LoadedMaps : nullptr;
     Check.State = ExecuteLaunch(execution);
     for (const TDiagnostic& d : Check.State.Diagnostics) Check.Findings.push_back(d);
-    if (!cancel || !cancel->load()) AfterRun(execution);
+    if (!Quiet && (!cancel || !cancel->load())) AfterRun(execution);
     return std::move(Check);
   }
 
@@ -149,6 +153,7 @@ class TChecker {
 
   void Find(TFindingKind kind, const std::string& file, int line, std::string message,
             std::string detail) {
+    if (Quiet) return;
     Check.Findings.push_back({file, line, std::move(message), kind, std::move(detail)});
   }
 
@@ -319,6 +324,7 @@ class TChecker {
   std::string ServerDir;
   TLaunchCheck Check;
   bool WadsKnown = false;
+  bool Quiet = false;  // the findings are not kept
   std::vector<std::string> LoadedMaps;
   std::set<std::string> EmptyMaps;            // upper case
   std::map<std::string, std::string> MapWad;  // upper-case map: the WAD it comes from
@@ -335,6 +341,13 @@ TLaunchCheck CheckLaunch(const std::vector<std::string>& args, const std::string
                          std::optional<std::string_view> configText,
                          const std::atomic<bool>* cancel) {
   return TChecker(args, serverDir).Run(configText, cancel);
+}
+
+TServerState LaunchValues(const std::vector<std::string>& args, const std::string& serverDir,
+                          std::optional<std::string_view> configText,
+                          const std::atomic<bool>* cancel,
+                          const std::function<void(std::string_view)>& complaints) {
+  return TChecker(args, serverDir).Run(configText, cancel, complaints).State;
 }
 
 std::string FindingsText(const TLaunchCheck& check) {

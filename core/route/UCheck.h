@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,14 @@ struct TLaunchCheck {
 TLaunchCheck CheckLaunch(const std::vector<std::string>& args, const std::string& serverDir,
                          std::optional<std::string_view> configText = std::nullopt,
                          const std::atomic<bool>* cancel = nullptr);
+
+// CheckLaunch's run of the launch (the WADs read for their maps) without the check's
+// findings: what the server ends with, as a TExecution with Complaints leaves it, the
+// complaints the server prints passed to complaints as they come.
+TServerState LaunchValues(const std::vector<std::string>& args, const std::string& serverDir,
+                          std::optional<std::string_view> configText,
+                          const std::atomic<bool>* cancel,
+                          const std::function<void(std::string_view)>& complaints);
 
 // FindingLine for each finding, each line ended by LF.
 std::string FindingsText(const TLaunchCheck& check);

@@ -141,16 +141,31 @@ class TExecutor {
   }
 
   void Finish() {
+    // The rotation becomes a vector of its size.
+    State.Maps.reserve(RotationCount);
+    for (size_t at = 0; at < Rotation.size();) {
+      size_t size = 0;
+      for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(Rotation[at++]);
+        size |= static_cast<size_t>(byte & 0x7f) << shift;
+        if (byte < 0x80) break;
+      }
+      State.Maps.emplace_back(Rotation, at, size);
+      at += size;
+    }
+    std::string().swap(Rotation);
     // maxlives survives only in a game of lives.
     if (const auto lives = State.Variables.find("maxlives"); lives != State.Variables.end()) {
       const auto gametype = State.Variables.find("gametype");
       const bool lastManStanding =
           gametype != State.Variables.end() && ServerSignedNumber(gametype->second) == 4;
       if (!lastManStanding && lives->second != "1") {
-        const TSetPlace& at = State.SetAt["maxlives"];
-        State.Diagnostics.push_back(
-            {at.File, at.Line, "", TFindingKind::Warning,
-             "maxlives " + lives->second + " holds only with gametype 4: the server ends with 1"});
+        if (!Quiet()) {
+          const TSetPlace& at = State.SetAt["maxlives"];
+          State.Diagnostics.push_back({at.File, at.Line, "", TFindingKind::Warning,
+                                       "maxlives " + lives->second +
+                                           " holds only with gametype 4: the server ends with 1"});
+        }
         lives->second = "1";
       }
     }
@@ -163,19 +178,30 @@ class TExecutor {
            {std::pair<std::string, std::string>{"spam_limit", "4"}, {"spam_window", "10"}}) {
         const auto set = State.Variables.find(name);
         if (set == State.Variables.end() || set->second == standard) continue;
-        const TSetPlace& at = State.SetAt[name];
-        State.Diagnostics.push_back({at.File, at.Line, "", TFindingKind::Warning,
-                                     name + " " + set->second + " is put back to " + standard +
-                                         " at start while master_advertise is " +
-                                         std::to_string(advertising) + " (0 or 2 keeps it)"});
+        if (!Quiet()) {
+          const TSetPlace& at = State.SetAt[name];
+          State.Diagnostics.push_back({at.File, at.Line, "", TFindingKind::Warning,
+                                       name + " " + set->second + " is put back to " + standard +
+                                           " at start while master_advertise is " +
+                                           std::to_string(advertising) + " (0 or 2 keeps it)"});
+        }
         set->second = standard;
       }
     }
   }
 
+  // Passes on the complaints held back (Quiet).
+  void FlushComplaints() {
+    if (Complaints.empty()) return;
+    Run.Complaints(Complaints);
+    Complaints.clear();
+  }
+
   TServerState State;
 
  private:
+  static constexpr size_t ComplaintsPiece = size_t{64} << 10;
+
   // Where a command stands: the file and line that ran it, how deep its file is, and whether
   // it is a "+" argument of the command line.
   struct TPlace {
@@ -189,11 +215,24 @@ class TExecutor {
     return State.Crashes || (Run.Cancel && Run.Cancel->load(std::memory_order_relaxed));
   }
 
+  // Whether only the complaints the server prints are kept, as text: no finding of the check's
+  // own, nor where anything was set.
+  bool Quiet() const { return static_cast<bool>(Run.Complaints); }
+
+  // What the server prints: passed on as text when Quiet, as DiagnosticLine writes it.
   void Complain(const TPlace& place, std::string message, std::string detail = {}) {
+    if (Quiet()) {
+      Complaints.append(place.File).append(":").append(std::to_string(place.Line));
+      Complaints.append(": ").append(message) += '\n';
+      if (Complaints.size() >= ComplaintsPiece) FlushComplaints();
+      return;
+    }
     State.Diagnostics.push_back(
         {place.File, place.Line, std::move(message), TFindingKind::Warning, std::move(detail)});
   }
+  // What the check finds that the server does not print: nothing of it is kept when Quiet.
   void Find(TFindingKind kind, const TPlace& place, std::string message, std::string detail) {
+    if (Quiet()) return;
     State.Diagnostics.push_back(
         {place.File, place.Line, std::move(message), kind, std::move(detail)});
   }
@@ -307,10 +346,11 @@ class TExecutor {
         Complain(place, "addmap: No map " + map, "it does not enter the rotation");
         return;
       }
-      State.Maps.push_back(map);
-      State.MapPlaces.push_back({place.File, place.Line});
+      AddToRotation(map);
+      if (!Quiet()) State.MapPlaces.push_back({place.File, place.Line});
     } else if (name == "clearmaplist") {
-      State.Maps.clear();
+      Rotation.clear();
+      RotationCount = 0;
       State.MapPlaces.clear();
     } else if (name == "map") {
       if (!place.CommandLine) {
@@ -328,6 +368,15 @@ class TExecutor {
     } else if (name == "kick" && words.size() < 2) {
       Find(TFindingKind::Warning, place, "", "kick without a player does nothing");
     }
+  }
+
+  void AddToRotation(std::string_view map) {
+    // Its size in pieces of seven bits, the lowest first, each but the last with the high bit.
+    size_t size = map.size();
+    for (; size >= 0x80; size >>= 7) Rotation += static_cast<char>(0x80 | (size & 0x7f));
+    Rotation += static_cast<char>(size);
+    Rotation.append(map);
+    ++RotationCount;
   }
 
   void RunAlias(const std::string& commands, const TPlace& place, int aliasDepth) {
@@ -450,9 +499,10 @@ class TExecutor {
       if (!players.empty() && number >= ServerSignedNumber(players)) {
         number = ServerSignedNumber(players);
         const std::string clients = std::to_string(number + 1);
-        Find(TFindingKind::Warning, place, "",
-             "minplayers at or above maxplayers becomes " + players + ", and maxclients becomes " +
-                 clients);
+        if (!Quiet())
+          Find(TFindingKind::Warning, place, "",
+               "minplayers at or above maxplayers becomes " + players +
+                   ", and maxclients becomes " + clients);
         State.Variables["maxclients"] = clients;
       }
       Store(name, std::to_string(number), place);
@@ -471,7 +521,7 @@ class TExecutor {
                     double high, const TPlace& place) {
     const double read = fraction ? ServerFraction(value) : ServerSignedNumber(value);
     const double held = std::clamp(read, low, high);
-    if (held != read)
+    if (held != read && !Quiet())
       Find(TFindingKind::Warning, place, "",
            name + " " + Excerpt(value) + " is out of range: the server ends with " +
                NumberText(held));
@@ -496,6 +546,7 @@ class TExecutor {
   }
 
   void Mark(const std::string& name, const TPlace& place) {
+    if (Quiet()) return;
     TName& named = Info(name);
     if (!named.At) named.At = &State.SetAt[name];
     // Assigned in place: the name of the file mostly fits the memory it had.
@@ -615,6 +666,11 @@ class TExecutor {
   size_t LinesInUse = 0;
   std::set<std::string> SetOnce;
   size_t BytesRead = 0;
+  std::string Complaints;  // not yet passed on (Quiet)
+  // The maps added, until Finish, each after its size: a vector of strings grown
+  // entry by entry would need several times the memory, and its old and new blocks at once.
+  std::string Rotation;
+  size_t RotationCount = 0;
 };
 
 }  // namespace
@@ -624,6 +680,7 @@ TServerState ExecuteLaunch(const TExecution& execution) {
   executor.RunPlusCommands();
   if (execution.HasConfig) executor.RunText(execution.Text, execution.FileName, 1);
   executor.Finish();
+  executor.FlushComplaints();
   return std::move(executor.State);
 }
 

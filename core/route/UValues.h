@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -77,6 +78,11 @@ struct TExecution {
   const std::vector<std::string>* LoadedMaps = nullptr;
   // When set and true, the execution stops at the next line and its state is of no use.
   const std::atomic<bool>* Cancel = nullptr;
+  // When set, the complaints the server prints go here as DiagnosticsText writes them, in
+  // pieces of whole lines as they come, and the state holds no diagnostic, no place of a
+  // setting or map (SetAt, SetByArgument, MapPlaces stay empty): what the server ends with
+  // and prints, and nothing of the check.
+  std::function<void(std::string_view)> Complaints;
 };
 
 // Runs the launch as the server would: the "+" arguments, then the configuration's lines in

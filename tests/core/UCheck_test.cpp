@@ -153,4 +153,42 @@ TEST_F(CheckTest, AdviceOnTheRemotePassword) {
             "controls the server\n");
 }
 
+// What values prints comes from a run that keeps no finding: the same state and the same
+// complaints as the check's, the complaints in pieces of whole lines.
+TEST_F(CheckTest, TheValuesOfALaunchAreTheChecksWithoutItsFindings) {
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += "sv_frob" + std::to_string(i) + " 1\nmaxclients 9\n";
+  Doom.Write("b.cfg", "addmap MAP02\nclearmaplist\naddmap MAP05\nnosuch\n");
+  const std::vector<std::pair<std::string, Args>> launches = {
+      {Sound + "maxclients 4\nmaxclients 5\nskill 9\nexec b.cfg\nexec gone.cfg\n",
+       {"-iwad", "doom2.wad", "-file", "extra.wad", "+maxclients", "3", "+frob"}},
+      {"alias a \"addmap MAP77; addmap MAP01\"\na\nminplayers 99\nmaxlives 3\n",
+       {"-iwad", "doom2.wad", "+map", "MAP09"}},
+      {"gametype 1\naddmap MAP01\nsv_nomonsters 1\nspam_limit 9\n", {}},
+      {many, {"-iwad", "nothere.wad"}},
+  };
+  std::vector<std::string> pieces;
+  for (const auto& [config, more] : launches) {
+    Doom.Write("a.cfg", config);
+    Args args = {"-cfg", "a.cfg"};
+    args.insert(args.end(), more.begin(), more.end());
+    const TLaunchCheck check = CheckLaunch(args, Doom.Dir());
+    pieces.clear();
+    const TServerState values =
+        LaunchValues(args, Doom.Dir(), std::nullopt, nullptr,
+                     [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
+    std::string complaints;
+    for (const std::string& piece : pieces) {
+      EXPECT_TRUE(piece.ends_with('\n')) << config.substr(0, 40);
+      complaints += piece;
+    }
+    EXPECT_EQ(ValuesText(values), ValuesText(check.State)) << config.substr(0, 40);
+    EXPECT_EQ(complaints, DiagnosticsText(check.State)) << config.substr(0, 40);
+    EXPECT_TRUE(values.Diagnostics.empty() && values.SetAt.empty() && values.MapPlaces.empty() &&
+                values.SetByArgument.empty());
+  }
+  // The last launch's 6000 complaints come in more than one piece.
+  EXPECT_GT(pieces.size(), 1u);
+}
+
 }  // namespace
