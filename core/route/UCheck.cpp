@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 #include "core/run/UWad.h"
 #include "core/text/UCustomString.h"
@@ -299,7 +300,8 @@ class TChecker {
            "Map error: bad or missing SSECTORS lump",
            "the start map " + start + " of " + MapWad[UpperAZ(start)] +
                " has empty lumps: the server stops");
-    std::set<std::string> seen;
+    // Upper-case names seen: a rotation is long and names few, so a hash table.
+    std::unordered_set<std::string> seen;
     for (size_t i = 0; i < state.Maps.size(); ++i) {
       const std::string key = UpperAZ(state.Maps[i]);
       const TSetPlace& at = state.MapPlaces[i];

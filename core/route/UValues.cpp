@@ -11,7 +11,6 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <set>
 
 #include "core/route/URouteCfg.h"
 #include "core/run/UWad.h"
@@ -55,6 +54,18 @@ double ServerFraction(std::string_view text) {
   while (p < text.size() && (text[p] == ' ' || (text[p] >= '\t' && text[p] <= '\r'))) ++p;
   bool negative = false;
   if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+  // Most values are whole numbers: up to 15 digits that no point or exponent follows are the
+  // number they write, exactly.
+  size_t digits = p;
+  uint64_t whole = 0;
+  while (digits < text.size() && digits - p < 16 && text[digits] >= '0' && text[digits] <= '9')
+    whole = whole * 10 + static_cast<uint64_t>(text[digits++] - '0');
+  if (digits > p && digits - p < 16 &&
+      (digits == text.size() ||
+       (text[digits] != '.' && text[digits] != 'e' && text[digits] != 'E'))) {
+    const auto number = static_cast<double>(whole);
+    return negative ? -number : number;
+  }
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data() + p, text.data() + text.size(), value,
                                          std::chars_format::general);
@@ -422,20 +433,21 @@ class TExecutor {
 
   // Sets a variable as the server does; a flags word takes the number, a flag variable its bit.
   void Assign(const std::string& name, const std::string& value, const TPlace& place) {
-    const TName& named = Info(name);
+    TName& named = Info(name);
     if (named.Plain) {
       Store(name, value, place);
       return;
     }
-    if (IsWriteProtected(name)) {
+    if (named.WriteProtected) {
       Complain(place, name + " is write protected.", "it keeps its value");
       return;
     }
-    if (IsSetOnceVariable(name)) {
-      if (!SetOnce.insert(name).second) {
+    if (named.SetOnce) {
+      if (named.SetOnceUsed) {
         Complain(place, name + " can be set only once.", "it stays " + ValueOf(name));
         return;
       }
+      named.SetOnceUsed = true;
     }
     if (const uint8_t word = named.FlagsWord) {
       if (!StartsWithNumber(value))
@@ -459,7 +471,7 @@ class TExecutor {
       Mark(std::string(FlagsWordName(flag->Word)), place);
       return;
     }
-    if (const std::optional<TAcceptedRange> accepted = AcceptedRangeOf(name)) {
+    if (const std::optional<TAcceptedRange> accepted = named.Accepted) {
       const int32_t number = ServerSignedNumber(value);
       if (number < accepted->Low || number > accepted->High) {
         const std::string before = ValueOf(name);
@@ -508,12 +520,11 @@ class TExecutor {
       Store(name, std::to_string(number), place);
       return;
     }
-    for (const TClamp& clamp : Clamps)
-      if (name == clamp.Name) {
-        ClampedStore(name, value, clamp.Fraction, clamp.Low, clamp.High, place);
-        if (name == "maxclients") State.Variables["maxplayers"] = State.Variables[name];
-        return;
-      }
+    if (const TClamp* clamp = named.Clamp) {
+      ClampedStore(name, value, clamp->Fraction, clamp->Low, clamp->High, place);
+      if (name == "maxclients") State.Variables["maxplayers"] = State.Variables[name];
+      return;
+    }
     Store(name, value, place);
   }
 
@@ -555,12 +566,17 @@ class TExecutor {
     if (place.CommandLine) State.SetByArgument.emplace(name, place.Line);
   }
 
+  static const TClamp* ClampOf(std::string_view name) {
+    for (const TClamp& clamp : Clamps)
+      if (name == clamp.Name) return &clamp;
+    return nullptr;
+  }
+
   // Whether Assign stores the value as written: none of its rules for particular variables
   // applies to the name. Every name that Assign treats apart must be ruled out here.
   static bool IsPlainName(const std::string& name) {
-    if (IsWriteProtected(name) || IsSetOnceVariable(name) || AcceptedRangeOf(name)) return false;
-    for (const TClamp& clamp : Clamps)
-      if (name == clamp.Name) return false;
+    if (IsWriteProtected(name) || IsSetOnceVariable(name) || AcceptedRangeOf(name) || ClampOf(name))
+      return false;
     return name != "gametype" && name != "removebotswhenhumans" && name != "maxplayers" &&
            name != "minplayers";
   }
@@ -573,6 +589,11 @@ class TExecutor {
     uint8_t FlagsWord = 0;                         // as FlagsWordNamed
     std::optional<TFlagVariable> Flag;             // as FlagVariableNamed
     TCommandWord FirstWord = TCommandWord::Other;  // as the first word of a command
+    bool WriteProtected = false;                   // as IsWriteProtected
+    bool SetOnce = false;                          // as IsSetOnceVariable
+    bool SetOnceUsed = false;                      // such a variable, set once
+    std::optional<TAcceptedRange> Accepted;        // as AcceptedRangeOf
+    const TClamp* Clamp = nullptr;                 // the bounds the server holds it within
     std::string* Value = nullptr;                  // its entry in State.Variables, once it has one
     TSetPlace* At = nullptr;                       // its entry in State.SetAt, once it has one
   };
@@ -618,6 +639,10 @@ class TExecutor {
     named.Plain = named.FlagsWord == 0 && !named.Flag && IsPlainName(lower);
     named.Known = IsServerVariable(lower);
     named.FirstWord = CommandWordNamed(lower);
+    named.WriteProtected = IsWriteProtected(lower);
+    named.SetOnce = IsSetOnceVariable(lower);
+    named.Accepted = AcceptedRangeOf(lower);
+    named.Clamp = ClampOf(lower);
     Last = &NameEntries.emplace_back(lower, named);
     NameSlots[slot] = {hash, Last};
     if (2 * NameEntries.size() > NameSlots.size()) {
@@ -664,7 +689,6 @@ class TExecutor {
   std::string Lowered;
   std::vector<std::unique_ptr<TServerLine>> Lines;
   size_t LinesInUse = 0;
-  std::set<std::string> SetOnce;
   size_t BytesRead = 0;
   std::string Complaints;  // not yet passed on (Quiet)
   // The maps added, until Finish, each after its size: a vector of strings grown

@@ -130,6 +130,30 @@ std::string Findings(const TServerState& state) {
   return text;
 }
 
+// A fraction reads as C's strtod reads a decimal one: a whole number, a point, an exponent, up
+// to the first byte that continues none of them; past 15 digits the nearest double.
+TEST(UValues, AFractionReadsUpToWhatContinuesNoNumber) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"12abc", "12"},
+      {"1e2", "100"},
+      {"1E3", "1000"},
+      {"2.5e1x", "25"},
+      {"0x10", "0"},
+      {" +7", "7"},
+      {"-0", "0"},
+      {"007.5", "7.5"},
+      {".5", "0.5"},
+      {"5.", "5"},
+      {"123456789012345", "123456789012345"},
+      {"9999999999999999", "1e+16"},
+      {"1234567890123456789", "1234567890123456768"},
+  };
+  for (const auto& [written, held] : cases)
+    EXPECT_EQ(ValuesText(Launch({}, std::string("timelimit ") + written)),
+              std::string("timelimit\t") + held + "\n")
+        << written;
+}
+
 struct TLaunchCase {
   const char* What;
   std::vector<std::vector<std::string>> Plus;
