@@ -11,9 +11,9 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 #include "core/route/URouteCfg.h"
-#include "core/run/UWad.h"
 #include "core/text/UCustomString.h"
 #include "core/text/ULineReader.h"
 #include "core/text/UServerFacts.h"
@@ -111,7 +111,10 @@ std::string Excerpt(std::string_view text) {
 
 class TExecutor {
  public:
-  explicit TExecutor(const TExecution& execution) : Run(execution) {}
+  explicit TExecutor(const TExecution& execution) : Run(execution) {
+    if (Run.LoadedMaps)
+      for (const std::string& map : *Run.LoadedMaps) LoadedNames.insert(LowerAZ(map));
+  }
 
   void RunPlusCommands() {
     const std::string file(CommandLineName);
@@ -147,7 +150,7 @@ class TExecutor {
       std::string_view line = text.substr(pos, end - pos);
       pos = lf == std::string_view::npos ? text.size() : lf + 1;
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      RunFileLine(line, {file, number, depth, false}, reading);
+      RunFileLine(line, {file, number, depth, false}, reading, text.data() + text.size());
     }
   }
 
@@ -248,7 +251,9 @@ class TExecutor {
         {place.File, place.Line, std::move(message), kind, std::move(detail)});
   }
 
-  void RunFileLine(std::string_view line, const TPlace& place, TServerLine& reading) {
+  // readable: the end of the file's bytes, which a line's simple reading may read up to.
+  void RunFileLine(std::string_view line, const TPlace& place, TServerLine& reading,
+                   const char* readable) {
     if (line.size() > ServerPieceSize)
       Find(TFindingKind::Warning, place, "",
            "the line is " + std::to_string(line.size()) +
@@ -276,12 +281,19 @@ class TExecutor {
                  std::string(LinuxReading));
         piece = piece.substr(0, nul);
       }
-      RunPiece(piece, place, reading);
+      RunPiece(piece, place, reading, readable);
       if (Stopped()) return;
     }
   }
 
-  void RunPiece(std::string_view piece, const TPlace& place, TServerLine& line) {
+  void RunPiece(std::string_view piece, const TPlace& place, TServerLine& line,
+                const char* readable) {
+    // Without findings, most lines run from their simple reading: what such a line does depends
+    // only on its words (a quote left open, which it does not tell, is only a finding).
+    if (Quiet()) {
+      TSimpleLine simple;
+      if (ReadSimpleLine(piece, 0, simple, readable) && RunSimpleLine(simple, place)) return;
+    }
     line.Read(piece);
     for (const TServerCommand& command : line.Commands()) {
       for (const TServerWord& word : line.Words(command))
@@ -292,6 +304,35 @@ class TExecutor {
         }
       RunCommand(line, command, place, 0);
     }
+  }
+
+  // RunCommand of a file's line of one command without escapes, for the commands that take no
+  // more than its first three words (a setting, set, a query); false, having done nothing,
+  // for any other.
+  bool RunSimpleLine(const TSimpleLine& simple, const TPlace& place) {
+    if (simple.Count == 0) return true;
+    const std::string& name = Key(simple.Words[0]);
+    TName& named = Info(name);
+    if (named.FirstWord == TCommandWord::Set) {
+      if (simple.Count != 3) {
+        Complain(place, "usage: set <variable> <value>");
+        return true;
+      }
+      Assign(Key(simple.Words[1]), std::string(simple.Words[2]), place);
+      return true;
+    }
+    if (named.FirstWord != TCommandWord::Other) return false;
+    if (!State.Aliases.empty())
+      if (const auto alias = State.Aliases.find(name); alias != State.Aliases.end()) {
+        RunAlias(alias->second, place, 1);
+        return true;
+      }
+    if (!named.Known && !named.Value && !State.Variables.count(name)) {
+      Complain(place, "Unknown command \"" + std::string(simple.Words[0]) + "\"");
+      return true;
+    }
+    if (simple.Count > 1) Assign(name, std::string(simple.Words[1]), place);
+    return true;
   }
 
   // aliasDepth: 0 for a command of a file, n inside the n-th nested alias run.
@@ -353,7 +394,7 @@ class TExecutor {
         return;
       }
       const std::string map = line.Value(words[1]);
-      if (Run.LoadedMaps && !HoldsMap(*Run.LoadedMaps, map)) {
+      if (Run.LoadedMaps && !IsLoaded(map)) {
         Complain(place, "addmap: No map " + map, "it does not enter the rotation");
         return;
       }
@@ -369,7 +410,7 @@ class TExecutor {
              "map inside a configuration does nothing: the first map is the rotation's first");
       } else if (words.size() > 1) {
         const std::string map = line.Value(words[1]);
-        if (Run.LoadedMaps && !HoldsMap(*Run.LoadedMaps, map))
+        if (Run.LoadedMaps && !IsLoaded(map))
           Complain(place, "Can't find map " + map);
         else if (State.StartMap.empty())
           State.StartMap = map;
@@ -380,6 +421,9 @@ class TExecutor {
       Find(TFindingKind::Warning, place, "", "kick without a player does nothing");
     }
   }
+
+  // HoldsMap of the loaded maps, found without a search through them.
+  bool IsLoaded(std::string_view map) const { return LoadedNames.count(LowerAZ(map)) != 0; }
 
   void AddToRotation(std::string_view map) {
     // Its size in pieces of seven bits, the lowest first, each but the last with the high bit.
@@ -601,8 +645,11 @@ class TExecutor {
   // The name in lower case, as the key of its entry in NameEntries, which lives as long as the
   // executor: callers pass it on by reference.
   const std::string& Key(const TServerLine& line, const TServerWord& word) {
-    const std::string value = word.Escaped ? line.Value(word) : std::string();
-    const std::string_view written = word.Escaped ? std::string_view(value) : line.Raw(word);
+    if (!word.Escaped) return Key(line.Raw(word));
+    return Key(line.Value(word));
+  }
+  // The same of a name as written, its escapes resolved.
+  const std::string& Key(std::string_view written) {
     // Lowered and hashed in one pass.
     Lowered.resize(written.size());
     uint64_t hash = HashStart;
@@ -690,7 +737,8 @@ class TExecutor {
   std::vector<std::unique_ptr<TServerLine>> Lines;
   size_t LinesInUse = 0;
   size_t BytesRead = 0;
-  std::string Complaints;  // not yet passed on (Quiet)
+  std::string Complaints;                       // not yet passed on (Quiet)
+  std::unordered_set<std::string> LoadedNames;  // of the loaded maps, in lower case
   // The maps added, until Finish, each after its size: a vector of strings grown
   // entry by entry would need several times the memory, and its old and new blocks at once.
   std::string Rotation;

@@ -154,6 +154,32 @@ TEST(UValues, AFractionReadsUpToWhatContinuesNoNumber) {
         << written;
 }
 
+// Run for values alone (the complaints passed on, no finding kept), most lines take a shorter
+// reading; every form of line ends as the whole execution ends it.
+TEST(UValues, WithoutFindingsEveryLineEndsAsInTheWholeExecution) {
+  const std::string text =
+      "set\tfraglimit 25 // c\nSET maxplayers \"6\"\nset a\nset a b c\nset\n\"timelimit\" 7\n"
+      "\"\" 5\nhostname \"abc\nmotd \"a\\\"b\" x\nfrob 1\nset my_var 1\nMY_VAR 2\nmy_var\n"
+      "skill 9; fraglimit 3\nalias fraglimit \"set motd aliased\"\nfraglimit 40\nset fraglimit 41\n"
+      "alias skill\nskill 2\naddmap MAP01\ntoggle sv_nomonsters\nmaxclients 4\nmaxclients 5\n"
+      "\xEF\xBB\xBFgametype 1\nsv_gravity 1e3x\n  \t teamdamage .5 // x\nexec\n";
+  std::string crlf;
+  for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const std::string& top : {text, crlf}) {
+    TExecution execution;
+    execution.PlusCommands = {{{"skill", "3"}, 1}, {{"frob"}, 3}};
+    execution.Text = top;
+    execution.FileName = "top.cfg";
+    const TServerState whole = ExecuteLaunch(execution);
+    std::string complaints;
+    execution.Complaints = [&complaints](std::string_view piece) { complaints += piece; };
+    const TServerState values = ExecuteLaunch(execution);
+    EXPECT_EQ(ValuesText(values), ValuesText(whole));
+    EXPECT_EQ(complaints, DiagnosticsText(whole));
+    EXPECT_NE(complaints.find("top.cfg:10: Unknown command \"frob\""), std::string::npos);
+  }
+}
+
 struct TLaunchCase {
   const char* What;
   std::vector<std::vector<std::string>> Plus;
