@@ -44,13 +44,14 @@ fi
 
 source scripts/common.sh
 ensure_packages "${VOSTREL_PACKAGES[@]}"
-tools=(vostrel-cli bench/vostrel-measure bench/vostrel-cfgtree bench/vostrel-gentree bench/vostrel-naive)
+tools=(vostrel-cli bench/vostrel-measure bench/vostrel-cfgtree bench/vostrel-gentree bench/vostrel-naive
+  bench/vostrel-launchtree)
 for tool in "${tools[@]}"; do
   if [ ! -x "$build/$tool" ]; then
     cmake -S . -B "$build" -G Ninja -DVOSTREL_GUI=OFF \
       -DBUILD_TESTING=OFF >/dev/null
     cmake --build "$build" --target vostrel-cli vostrel-measure vostrel-cfgtree vostrel-gentree \
-      vostrel-naive >/dev/null
+      vostrel-naive vostrel-launchtree >/dev/null
     break
   fi
 done
@@ -59,15 +60,17 @@ cli=$bin/vostrel-cli
 work=$(mktemp -d "${TMPDIR:-/tmp}/vostrel-compare.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 # No settings file of a user reaches the tool: relative exec paths and the launch come from the
-# tree alone, and the launch reads no WAD.
+# tree alone. values reads no WAD (the tree's folder holds no game IWAD the server looks for);
+# values-wad names the tree's bench.wad, an IWAD of 32 maps, as the server's arguments do.
 export XDG_CONFIG_HOME=$work/config HOME=$work
 
-forms=(route effective route-origin effective-origin values)
+forms=(route effective route-origin effective-origin values values-wad)
 # The arguments of one form on a tree.
 form_args() {
   local form=$1 dir=$2
   case $form in
     *-origin) echo "${form%-origin}" "$dir/top.cfg" --doomdir "$dir" --origin ;;
+    values-wad) echo values "$dir/top.cfg" --doomdir "$dir" -- -iwad bench.wad ;;
     *) echo "$form" "$dir/top.cfg" --doomdir "$dir" ;;
   esac
 }
@@ -87,6 +90,7 @@ write_tree() {
       "$bin/bench/vostrel-gentree" "$dir" 101 8 "$(lines_of "$tree")" "$ends"
       rm -f "$dir"/*.h ;;
   esac
+  "$bin/bench/vostrel-launchtree" --wad "$dir/bench.wad" 32
 }
 
 # Writes the plan of one tree: cat of its files, the naive program, each form of each build.
@@ -153,7 +157,7 @@ for tree in $trees; do
     write_plan "$tree" "$dir" "$work/plan"
     "$bin/bench/vostrel-measure" "$work/plan" "$rounds" >"$work/result"
     cat_ms=$(field cat 2)
-    awk -F'\t' -v t="$tree $ends" '$6 != 0 && $1 != "values" && $1 != "vs-values" { print t ": " $1 " exited with " $6 }' "$work/result"
+    awk -F'\t' -v t="$tree $ends" '$6 != 0 && $1 !~ /^(vs-)?values/ { print t ": " $1 " exited with " $6 }' "$work/result"
     echo
     echo "**$tree, $ends**: $readMB MB read in 102 files, routing $routingMB MB in $routingLines lines; cat $cat_ms ms (load average now $(cut -d' ' -f1 /proc/loadavg))"
     echo

@@ -7,12 +7,17 @@
 // missing and the same files, ";" lines, trailing comments, quotes with escapes and unclosed
 // ones, maps added, cleared and missing; and the bytes: byte-order marks, lone CRs, NULs, lines
 // longer than the server reads, CR LF and LF. The same arguments always give the same bytes.
+// vostrel-launchtree --wad FILE MAPS: writes only an IWAD of MAP01 to MAPnn (at most 99), for
+// the benchmark's launch that reads a WAD.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -183,8 +188,15 @@ std::string Wad(const char* kind, const std::vector<std::string>& maps, bool emp
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--wad") {
+    std::vector<std::string> maps;
+    for (int n = 1; n <= std::min(99, std::atoi(argv[3])); ++n)
+      maps.push_back((n < 10 ? "MAP0" : "MAP") + std::to_string(n));
+    std::ofstream(argv[2], std::ios::binary) << Wad("IWAD", maps, false);
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: vostrel-launchtree DIR SEED\n");
+    std::fprintf(stderr, "usage: vostrel-launchtree DIR SEED, or --wad FILE MAPS\n");
     return 2;
   }
   const std::filesystem::path dir = argv[1];
