@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -618,7 +619,7 @@ class TExecutor {
 
   // Whether Assign stores the value as written: none of its rules for particular variables
   // applies to the name. Every name that Assign treats apart must be ruled out here.
-  static bool IsPlainName(const std::string& name) {
+  static bool IsPlainName(std::string_view name) {
     if (IsWriteProtected(name) || IsSetOnceVariable(name) || AcceptedRangeOf(name) || ClampOf(name))
       return false;
     return name != "gametype" && name != "removebotswhenhumans" && name != "maxplayers" &&
@@ -650,30 +651,47 @@ class TExecutor {
   }
   // The same of a name as written, its escapes resolved.
   const std::string& Key(std::string_view written) {
-    // Lowered and hashed in one pass.
-    Lowered.resize(written.size());
-    uint64_t hash = HashStart;
-    for (size_t i = 0; i < written.size(); ++i) {
-      const char c = LowerAZ(written[i]);
-      Lowered[i] = c;
-      hash = HashStep(hash, c);
+    // Lowered and hashed in one pass, eight bytes at a time, a short name on the stack.
+    const size_t size = written.size();
+    char stack[72];
+    char* lowered = stack;
+    if (size + 8 > sizeof stack) {
+      Lowered.resize(size + 8);
+      lowered = Lowered.data();
     }
-    return Entry(Lowered, hash).first;
+    uint64_t hash = HashStart ^ size;
+    for (size_t i = 0; i < size; i += 8) {
+      uint64_t bytes = 0;
+      std::memcpy(&bytes, written.data() + i, std::min<size_t>(8, size - i));
+      bytes = LowerAZ8(bytes);
+      std::memcpy(lowered + i, &bytes, 8);
+      hash = (hash ^ bytes) * 0x9E3779B97F4A7C15u;
+      hash ^= hash >> 29;
+    }
+    return Entry(std::string_view(lowered, size), hash).first;
   }
 
-  // FNV-1a: the names are short, and the library's hash costs more than the look-up.
-  static constexpr uint64_t HashStart = 14695981039346656037u;
-  static uint64_t HashStep(uint64_t hash, char c) {
-    return (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  // LowerAZ of eight bytes at once: A to Z become a to z, every other byte stays.
+  static uint64_t LowerAZ8(uint64_t bytes) {
+    constexpr uint64_t Ones = 0x0101010101010101u;
+    constexpr uint64_t Highs = 0x8080808080808080u;
+    const uint64_t low = bytes & ~Highs;                   // each byte without its high bit
+    const uint64_t fromA = low + (0x80 - 'A') * Ones;      // high bit: at least 'A'
+    const uint64_t pastZ = low + (0x80 - 'Z' - 1) * Ones;  // high bit: beyond 'Z'
+    const uint64_t upper = fromA & ~pastZ & ~bytes & Highs;
+    return bytes | (upper >> 2);
   }
+
+  // The names are short, and the library's hash costs more than the look-up: each eight bytes
+  // are mixed in by a multiplication.
+  static constexpr uint64_t HashStart = 14695981039346656037u;
 
   std::pair<const std::string, TName>& Entry(const std::string& lower) {
-    uint64_t hash = HashStart;
-    for (const char c : lower) hash = HashStep(hash, c);
-    return Entry(lower, hash);
+    Key(lower);  // a lower-case name is its own key
+    return *Last;
   }
 
-  std::pair<const std::string, TName>& Entry(const std::string& lower, uint64_t hash) {
+  std::pair<const std::string, TName>& Entry(std::string_view lower, uint64_t hash) {
     // Open addressing over entries that never move, at most half full.
     size_t mask = NameSlots.size() - 1;
     size_t slot = hash & mask;

@@ -180,6 +180,19 @@ TEST(UValues, WithoutFindingsEveryLineEndsAsInTheWholeExecution) {
   }
 }
 
+// A name is the same in any case of the letters A to Z, and only of those, at any length.
+TEST(UValues, ANameFoldsOnlyTheLettersAToZ) {
+  const std::string past64 = "_0123456789_abcdefghijklmnopqrstuvwxyz_past_64";
+  const TServerState state = ExecuteConfiguration(
+      "set \xC1x 1\nset \xE1x 2\nset \xC1X 5\n"
+      "Set ABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789_ABCDEFGHIJKLMNOPQRSTUVWXYZ_PAST_64 3\n"
+      "set abcdefghijklmnopqrstuvwxyz" +
+          past64 + " 4\nset [@`{ 6\n",
+      "top.cfg", "");
+  EXPECT_EQ(ValuesText(state),
+            "[@`{\t6\nabcdefghijklmnopqrstuvwxyz" + past64 + "\t4\n\xC1x\t5\n\xE1x\t2\n");
+}
+
 struct TLaunchCase {
   const char* What;
   std::vector<std::vector<std::string>> Plus;
