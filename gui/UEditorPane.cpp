@@ -1,13 +1,16 @@
-// The editor pane's line numbers, painted for the lines in view only, and its marked lines.
+// The editor pane's line numbers and NUL marks, painted for the lines in view only, and its
+// marked lines.
 #include "gui/UEditorPane.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <algorithm>
 
 #include "gui/UColours.h"
 #include "gui/UHighlight.h"
+#include "gui/UNulMark.h"
 
 namespace {
 
@@ -56,6 +59,34 @@ void TEditorPane::FitNumbers() {
 void TEditorPane::resizeEvent(QResizeEvent* event) {
   TNoWrapPane::resizeEvent(event);
   FitNumbers();
+}
+
+void TEditorPane::paintEvent(QPaintEvent* event) {
+  TNoWrapPane::paintEvent(event);
+  PaintNulMarks(event);
+}
+
+// Over the room the highlighter gives each NUL (see TPaneHighlighter::NulFormat).
+void TEditorPane::PaintNulMarks(QPaintEvent* event) {
+  QPainter painter(viewport());
+  const QTextCursor cursor = textCursor();
+  QTextBlock block = firstVisibleBlock();
+  while (block.isValid()) {
+    const QRectF box = blockBoundingGeometry(block).translated(contentOffset());
+    if (box.top() > event->rect().bottom()) break;
+    const QString text = block.text();
+    for (int i = text.indexOf(QChar(0)); i >= 0; i = text.indexOf(QChar(0), i + 1)) {
+      const QTextLine line = block.layout()->lineForTextPosition(i);
+      if (!line.isValid()) continue;
+      const qreal left = line.cursorToX(i);
+      const QRectF cell(box.left() + left, box.top() + line.y(), line.cursorToX(i + 1) - left,
+                        line.height());
+      const int at = block.position() + i;
+      const bool selected = at >= cursor.selectionStart() && at < cursor.selectionEnd();
+      PaintNulMark(painter, cell, font(), palette(), selected);
+    }
+    block = block.next();
+  }
 }
 
 void TEditorPane::changeEvent(QEvent* event) {

@@ -1,5 +1,5 @@
-// TEditorPane: the editor pane, with the line numbers beside its text and the lines that Check
-// Syntax complained of marked in it.
+// TEditorPane: the editor pane, with the line numbers beside its text, the lines that Check
+// Syntax complained of marked in it, and each NUL shown as a mark.
 #pragma once
 
 #include <QWidget>
@@ -22,10 +22,12 @@ class TEditorPane : public TNoWrapPane {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
   void FitNumbers();
+  void PaintNulMarks(QPaintEvent* event);
 
   QWidget* Numbers = nullptr;
 };

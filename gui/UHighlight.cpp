@@ -2,6 +2,7 @@
 #include "gui/UHighlight.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -12,6 +13,7 @@
 #include "core/route/URouteCfg.h"
 #include "core/text/UServerLine.h"
 #include "gui/UColours.h"
+#include "gui/UNulMark.h"
 
 namespace {
 
@@ -66,11 +68,13 @@ void TPaneHighlighter::ColourLinesInView() {
   const QPalette palette = Pane.palette();
   Comment.setForeground(DimmedColour(palette));
   Error.setForeground(ErrorColour(palette));
+  const QFont font = Pane.font();
+  NulSpacing = NulMarkWidth(font) - QFontMetricsF(font).horizontalAdvance(QChar(0));
   const QRect view = Pane.viewport()->rect();
   const QTextBlock last = Pane.cursorForPosition(view.bottomLeft()).block();
   for (QTextBlock block = Pane.cursorForPosition(view.topLeft()).block(); block.isValid();
        block = block.next()) {
-    if (!ShowsFormat(block, FormatFor(block.text()))) {
+    if (!ShowsFormat(block, block.text())) {
       Colouring = true;
       rehighlightBlock(block);
       Colouring = false;
@@ -88,14 +92,42 @@ const QTextCharFormat* TPaneHighlighter::FormatFor(const QString& text) const {
   return nullptr;
 }
 
-bool TPaneHighlighter::ShowsFormat(const QTextBlock& block, const QTextCharFormat* format) const {
+QTextCharFormat TPaneHighlighter::NulFormat(const QTextCharFormat* line) const {
+  QTextCharFormat format = line ? *line : QTextCharFormat();
+  format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+  format.setFontLetterSpacing(NulSpacing);
+  return format;
+}
+
+// The line's format over all of it but its NULs, which have theirs; a run of NULs is one range,
+// as the highlighter joins neighbours of one format.
+bool TPaneHighlighter::ShowsFormat(const QTextBlock& block, const QString& text) const {
+  const QTextCharFormat* line = FormatFor(text);
   const QList<QTextLayout::FormatRange> shown = block.layout()->formats();
-  if (!format) return shown.isEmpty();
-  return shown.size() == 1 && shown[0].start == 0 && shown[0].length == block.length() - 1 &&
-         shown[0].format.foreground() == format->foreground();
+  qsizetype next = 0;
+  for (qsizetype i = 0; i < text.size();) {
+    const bool nul = text[i].isNull();
+    qsizetype end = i + 1;
+    while (end < text.size() && text[end].isNull() == nul) ++end;
+    if (nul || line) {
+      if (next >= shown.size()) return false;
+      const QTextLayout::FormatRange& range = shown[next++];
+      const qreal spacing = nul ? NulSpacing : 0;
+      if (range.start != i || range.length != end - i ||
+          range.format.fontLetterSpacing() != spacing ||
+          range.format.foreground() != (line ? line->foreground() : QBrush()))
+        return false;
+    }
+    i = end;
+  }
+  return next == shown.size();
 }
 
 void TPaneHighlighter::highlightBlock(const QString& text) {
-  if (const QTextCharFormat* format = FormatFor(text))
-    setFormat(0, static_cast<int>(text.size()), *format);
+  const QTextCharFormat* line = FormatFor(text);
+  if (line) setFormat(0, static_cast<int>(text.size()), *line);
+  if (!text.contains(QChar(0))) return;
+  const QTextCharFormat nul = NulFormat(line);
+  for (int i = 0; i < text.size(); ++i)
+    if (text[i].isNull()) setFormat(i, 1, nul);
 }

@@ -39,7 +39,9 @@ class TPaneHighlighter : public QSyntaxHighlighter {
  private:
   // The format a line should have; nullptr for none.
   const QTextCharFormat* FormatFor(const QString& text) const;
-  bool ShowsFormat(const QTextBlock& block, const QTextCharFormat* format) const;
+  // The format of a NUL in a line of that format: as wide as its mark.
+  QTextCharFormat NulFormat(const QTextCharFormat* line) const;
+  bool ShowsFormat(const QTextBlock& block, const QString& text) const;
 
   QPlainTextEdit& Pane;
   TKind Kind;
@@ -47,4 +49,5 @@ class TPaneHighlighter : public QSyntaxHighlighter {
   bool Colouring = false;
   QTextCharFormat Comment;
   QTextCharFormat Error;
+  qreal NulSpacing = 0;  // what a NUL's own width lacks of its mark's
 };

@@ -21,6 +21,7 @@
 #include "core/text/UServerLine.h"
 #include "gui/UColours.h"
 #include "gui/UHighlight.h"
+#include "gui/UNulMark.h"
 
 namespace {
 
@@ -30,6 +31,13 @@ constexpr int CharGroup = 256;                // lines a step of the character i
 constexpr char16_t ControlPictures = 0x2400;  // U+2400 shows NUL, U+2401 SOH, ...
 
 bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// The column after a character that starts at a column: a tab goes to the next tab stop, a NUL
+// takes the room of its mark.
+int ColumnAfter(QChar c, int shown) {
+  if (c == u'\t') return (shown / TabColumns + 1) * TabColumns;
+  return shown + (c.isNull() ? NulColumns : 1);
+}
 
 // UTF-16 units of UTF-8 bytes that are valid: one for each byte that starts a character, two
 // for a character beyond the basic plane.
@@ -168,6 +176,8 @@ QString TRouteView::Expanded(const QString& line) const {
   for (const QChar c : line) {
     if (c == u'\t') {
       shown.append(QString(TabColumns - shown.size() % TabColumns, u' '));
+    } else if (c.isNull()) {
+      shown.append(QString(NulColumns, u' '));  // painted over with its mark
     } else if (c.unicode() < 0x20) {
       shown.append(QChar(ControlPictures + c.unicode()));
     } else {
@@ -179,8 +189,7 @@ QString TRouteView::Expanded(const QString& line) const {
 
 int TRouteView::ShownColumn(const QString& line, int col) const {
   int shown = 0;
-  for (int i = 0; i < std::min<int>(col, line.size()); ++i)
-    shown = line[i] == u'\t' ? (shown / TabColumns + 1) * TabColumns : shown + 1;
+  for (int i = 0; i < std::min<int>(col, line.size()); ++i) shown = ColumnAfter(line[i], shown);
   return shown;
 }
 
@@ -189,7 +198,7 @@ int TRouteView::ColumnAt(const QString& line, int x) const {
   const int cw = CharWidth();
   int shown = 0;
   for (int i = 0; i < line.size(); ++i) {
-    const int next = line[i] == u'\t' ? (shown / TabColumns + 1) * TabColumns : shown + 1;
+    const int next = ColumnAfter(line[i], shown);
     if (2 * x < (shown + next) * cw) return i;
     shown = next;
   }
@@ -294,6 +303,11 @@ void TRouteView::paintEvent(QPaintEvent*) {
       painter.setPen(selectionInk);
       painter.drawText(sliceX, y + ascent, slice);
       painter.restore();
+    }
+    for (qsizetype at = text.indexOf(QChar(0)); at >= 0; at = text.indexOf(QChar(0), at + 1)) {
+      const TPos pos{line, static_cast<int>(at)};
+      const QRectF cell(x0 + ShownColumn(text, pos.Col) * cw, y, NulColumns * cw, lineHeight);
+      PaintNulMark(painter, cell, font(), colours, HasSelection() && !(pos < from) && pos < to);
     }
   }
   if (focused) {

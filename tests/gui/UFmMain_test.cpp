@@ -41,6 +41,7 @@
 #include "gui/UEditorPane.h"
 #include "gui/UHighlight.h"
 #include "gui/UMessageBar.h"
+#include "gui/UNulMark.h"
 #include "gui/UPaneWork.h"
 #include "gui/support/EditorFixture.h"
 #include "gui/support/Palettes.h"
@@ -1277,6 +1278,37 @@ TEST_F(FmMainTest, BinaryFile_opensReadOnlyAndIsNotRewrittenUnasked) {
   Type("x");  // the NUL is kept, for the operator to delete
   Trigger("MMSave");
   EXPECT_EQ(TTempDir::Read(withNuls), std::string("xa 1\r\n\0b 2\r\nc 3\r\n", 17));
+}
+
+// A NUL shows as the editor's mark, wide enough to read, and is one character to the caret and
+// to Backspace; what is not deleted is saved as it came.
+TEST_F(FmMainTest, Nul_showsAsAMarkAndIsDeletedAsOneCharacter) {
+  Start();
+  const std::string file = Doom.Write("nul.cfg", std::string("a\0b 1\r\nmaxplayers 8\0\r\n", 22));
+  OpenFile(file);
+  QPlainTextEdit& editor = *Editor();
+  editor.viewport()->grab();  // the lines in view take their formats as they are painted
+  editor.setFocus();
+  QTest::keyClick(&editor, Qt::Key_Right);
+  const QRect before = editor.cursorRect();
+  QTest::keyClick(&editor, Qt::Key_Right);
+  EXPECT_EQ(editor.textCursor().position(), 2);
+  const QRect after = editor.cursorRect();
+  EXPECT_GE(after.left() - before.left(), static_cast<int>(NulMarkWidth(editor.font())) - 1);
+
+  const QImage shown = editor.viewport()->grab().toImage();
+  const QRect cell(before.left() + 1, before.top(), after.left() - before.left() - 1,
+                   before.height());
+  const QRgb mark = ErrorColour(editor.palette()).rgb();
+  int marked = 0;
+  for (int y = cell.top(); y <= cell.bottom(); ++y)
+    for (int x = cell.left(); x <= cell.right(); ++x) marked += shown.pixel(x, y) == mark;
+  EXPECT_GT(marked, cell.width() * cell.height() / 3);
+
+  QTest::keyClick(&editor, Qt::Key_Backspace);
+  EXPECT_EQ(editor.document()->firstBlock().text(), "ab 1");
+  Trigger("MMSave");
+  EXPECT_EQ(TTempDir::Read(file), std::string("ab 1\r\nmaxplayers 8\0\r\n", 21));
 }
 
 TEST_F(FmMainTest, Save_keepsPermissionsFollowsLinksAndWritesExactText) {

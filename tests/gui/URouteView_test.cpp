@@ -13,6 +13,8 @@
 #include <string>
 
 #include "core/text/ULineEnds.h"
+#include "gui/UHighlight.h"
+#include "gui/UNulMark.h"
 
 namespace {
 
@@ -114,6 +116,41 @@ TEST(URouteView, KeysAndMouse_moveTheCaretSelectAndOpenTheLine) {
   ASSERT_EQ(opened.count(), 2);  // the click below the last line opens nothing
   EXPECT_EQ(opened[0][0].toInt(), 2);
   EXPECT_EQ(opened[1][0].toInt(), 1);
+}
+
+// Pixels of exactly this colour within a part of a picture.
+int PixelsOf(const QImage& image, const QRect& part, const QColor& colour) {
+  int count = 0;
+  for (int y = part.top(); y <= part.bottom(); ++y)
+    for (int x = part.left(); x <= part.right(); ++x)
+      count += image.valid(x, y) && image.pixel(x, y) == colour.rgb() ? 1 : 0;
+  return count;
+}
+
+// A NUL is one character of the text that takes its mark's columns on screen, and is painted as
+// the mark, not as a glyph of the font.
+TEST(URouteView, Nul_isOneCharacterShownAsItsMark) {
+  TViewFixture f(std::string("set\0x 1\r\nplain\r\n\0\0", 19));
+  f.View.show();
+  EXPECT_EQ(f.View.LineText(0), QString("set") + QChar(0) + "x 1");
+  const int cw = f.View.CharacterRect({0, 1}).left() - f.View.CharacterRect({0, 0}).left();
+  const QRect nul = f.View.CharacterRect({0, 3});
+  EXPECT_EQ(f.View.CharacterRect({0, 4}).left() - nul.left(), NulColumns * cw);
+  // A click on the mark's right part puts the caret after it; Left steps over it as one.
+  QTest::mouseClick(f.View.viewport(), Qt::LeftButton, {},
+                    QPoint(nul.left() + NulColumns * cw * 3 / 4, nul.center().y()));
+  EXPECT_EQ(f.View.Caret(), (TPos{0, 4}));
+  QTest::keyClick(&f.View, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(f.View.SelectedText(), QString(QChar(0)));
+
+  f.View.SetCaret({2, 0});
+  const QImage shown = f.View.viewport()->grab().toImage();
+  const QColor mark = ErrorColour(f.View.palette());
+  const QRect first(nul.left(), nul.top(), NulColumns * cw, nul.height());
+  EXPECT_GT(PixelsOf(shown, first, mark), first.width() * first.height() / 3);
+  const QRect second = f.View.CharacterRect({2, 0});  // two marks side by side
+  EXPECT_GT(PixelsOf(shown, second.translated(NulColumns * cw, 0), mark), 0);
+  EXPECT_EQ(PixelsOf(shown, f.View.CharacterRect({1, 2}).adjusted(-20, 0, 20, 0), mark), 0);
 }
 
 TEST(URouteView, Accessibility_offersTheTextCaretAndSelectionReadOnly) {
