@@ -180,15 +180,15 @@ TEngineResult RunLaunch(const TFileCall& call,
   return RunEngine(ask);
 }
 
-// route / effective FILE [--doomdir DIR] [--origin]. The routing without origins goes to out
-// as it is built, never held whole.
+// route / effective FILE [--doomdir DIR] [--origin]. The routing goes to out as it is built,
+// never held whole.
 int RunRouting(const std::vector<std::string>& args, bool effective, std::ostream& out,
                std::ostream& err, std::string& file) {
   int status = ExitOk;
   const std::optional<TFileCall> call = ReadFileCall(args, TCallKind::Lines, err, status, file);
   if (!call) return status;
   TEngineAsk ask = AskFor(effective ? TEngineForm::Effective : TEngineForm::Route, *call);
-  if (!effective && !call->WithOrigins)
+  if (!effective)
     ask.Stream = [&out](std::string_view piece) {
       out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
     };

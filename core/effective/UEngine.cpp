@@ -30,12 +30,15 @@ TEngineResult ResultOf(TRouting routing, TEnginePath path, size_t threads = 1) {
 // The routing written out whole, or handed to the stream as it grows; with a reader, the
 // reader is told of it as it is written and once it is complete.
 TRouting Route(const TEngineAsk& ask, bool dropComments, TDoublesAhead* ahead) {
+  const bool streamed = ask.Form == TEngineForm::Route && ask.Stream;
   TRouteBuilder builder(std::string(ask.DoomDir), ask.Limit, ask.WithOrigins, ask.ReadLimit,
                         {.LineEnd = ask.LineEnd,
                          .DropComments = dropComments,
-                         .Sink = ask.WithOrigins ? TRouteOutput{}.Sink : ask.Stream,
+                         .Sink = streamed ? ask.Stream : TRouteOutput{}.Sink,
                          .Cancel = ask.Cancel,
-                         .Reader = ahead});
+                         .Reader = ahead,
+                         .Runs = nullptr,
+                         .Prefixed = streamed && ask.WithOrigins});
   try {
     builder.RouteFile(1, ask.Text, ask.FileName);
   } catch (...) {
@@ -118,7 +121,7 @@ TEngineResult DoublesOfText(const TEngineAsk& ask, const TEngineTuning& tuning) 
 
 // The paths, chosen here alone:
 //   Form            condition                                         path
-//   Route           a stream and no origins                           Streamed
+//   Route           a stream (origins written before each line)       Streamed
 //   Route           otherwise                                         Whole
 //   Values          -                                                 Whole (the server's order)
 //   DeleteComments  -                                                 Whole (one pass)
@@ -132,9 +135,8 @@ TEngineResult DoublesOfText(const TEngineAsk& ask, const TEngineTuning& tuning) 
 TEngineResult RunEngine(const TEngineAsk& ask, const TEngineTuning& tuning) {
   switch (ask.Form) {
     case TEngineForm::Route: {
-      const bool streamed = ask.Stream && !ask.WithOrigins;
       return ResultOf(Route(ask, false, nullptr),
-                      streamed ? TEnginePath::Streamed : TEnginePath::Whole);
+                      ask.Stream ? TEnginePath::Streamed : TEnginePath::Whole);
     }
     case TEngineForm::Values: {
       TEngineResult result;

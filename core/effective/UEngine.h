@@ -50,8 +50,10 @@ struct TEngineAsk {
   size_t ReadLimit = MaxRoutingRead;
   // When set and true, the work stops at the next line and its result is of no use.
   const std::atomic<bool>* Cancel = nullptr;
-  // Route without origins: the routing goes here as it is built, in pieces of about a MiB,
-  // instead of into the result's text. Values without findings: the server's complaints.
+  // Route: the routing goes here as it is built, in pieces of about a MiB, instead of into
+  // the result's text; with origins, each line after the "FILE:LINE:" it comes from (as
+  // TRouteOrigins::Prefix gives it), and the result holds no origins. Values without
+  // findings: the server's complaints.
   std::function<void(std::string_view)> Stream;
 };
 

@@ -41,6 +41,20 @@ VOSTREL_INLINE void CopyPiece(char* out, std::string_view piece, const char* rea
 // Two spaces a level of inclusion below the configuration itself.
 size_t IndentOf(int depth) { return 2 * static_cast<size_t>(depth > 1 ? depth - 1 : 0); }
 
+// The decimal number in text[begin, end), one more, in place: a file's line number is counted
+// in its lines' head instead of written anew for each line.
+void CountUp(std::string& text, size_t begin, size_t end) {
+  for (size_t at = end; at > begin;) {
+    --at;
+    if (text[at] != '9') {
+      ++text[at];
+      return;
+    }
+    text[at] = '0';
+  }
+  text.insert(begin, 1, '1');
+}
+
 std::string Header(std::string_view name) {
   std::string header;
   header.reserve(name.size() + 2);
@@ -84,7 +98,7 @@ TRouteBuilder::TRouteBuilder(std::string doomDir, size_t limit, bool withOrigins
                              TRouteOutput output)
     : DoomDir(std::move(doomDir)),
       Limit(limit),
-      WithOrigins(withOrigins),
+      WithOrigins(withOrigins && !output.Prefixed),
       Output(std::move(output)),
       ReadLimit(readLimit) {
   // A sink needs room for one piece; a routing starts in a small room (the sanitizers mark
@@ -107,22 +121,30 @@ bool TRouteBuilder::AddLine(std::string_view line, size_t indent, TLineOrigin or
   }
   const size_t needed = RoutingLineSize(indent, line.size()) - (Size == 0 ? 2 : 0);
   if (Size + needed > Limit) {
-    if (WithOrigins) Origins.Lines.push_back(origin);  // the error line's
-    Stop();
+    Stop(origin);
     return false;
   }
   Size += needed;
   if (Output.DropComments && IsCommentLine(line)) return true;
   if (WithOrigins) Origins.Lines.push_back(origin);
-  Append(indent, line, readable);
+  if (Output.Prefixed)
+    AppendPrefixed(origin, indent, line);
+  else
+    Append(indent, line, readable);
   return true;
 }
 
-// The error line stands unindented after the last line that fitted.
-void TRouteBuilder::Stop() {
+// The error line stands unindented after the last line that fitted, with the origin of the
+// line that did not.
+void TRouteBuilder::Stop(TLineOrigin origin) {
   Stopped = true;
   ErrorWritten = true;
-  if (!Output.Runs) Append(0, Const::RouteTooLarge, nullptr);
+  if (Output.Runs) return;
+  if (WithOrigins) Origins.Lines.push_back(origin);
+  if (Output.Prefixed)
+    AppendPrefixed(origin, 0, Const::RouteTooLarge);
+  else
+    Append(0, Const::RouteTooLarge, nullptr);
 }
 
 bool TRouteBuilder::CancelRequested() const {
@@ -143,6 +165,18 @@ void TRouteBuilder::Append(size_t indent, std::string_view line, const char* rea
   }
   CopyPiece(out + head, line, readable);
   Wrote(head + line.size());
+  Written = true;
+}
+
+void TRouteBuilder::AppendPrefixed(TLineOrigin origin, size_t indent, std::string_view line) {
+  std::string head(Written ? Output.LineEnd : std::string_view());
+  if (origin.File < OpenFiles.size())
+    head.append(OpenFiles[origin.File]).append(std::to_string(origin.Line)).append(":");
+  head.append(indent, ' ');
+  char* const out = Room(head.size() + line.size());
+  std::memcpy(out, head.data(), head.size());
+  std::memcpy(out + head.size(), line.data(), line.size());
+  Wrote(head.size() + line.size());
   Written = true;
 }
 
@@ -205,19 +239,24 @@ bool TRouteBuilder::AddMarkLines(std::string_view mark, int depth, TLineOrigin o
   return added && !Stopped;
 }
 
+// Prefixed, a file is named by its place among the files open from its header on: its lines
+// name it, and so do the headers of the files it executes.
 void TRouteBuilder::RouteFile(int depth, std::string_view text, std::string_view name,
                               TLineOrigin header) {
-  if (!AddMarkLines(Header(name), depth, header)) return;
-  if (depth > MaxRouteDepth) {
+  if (Output.Prefixed) OpenFiles.push_back(std::string(name).append(":"));
+  const bool added = AddMarkLines(Header(name), depth, header);
+  if (added && depth > MaxRouteDepth) {
     if (AddRouteLine(Const::RouteTooDeep, depth, header)) ErrorWritten = true;
-    return;
+  } else if (added) {
+    uint32_t file = 0;
+    if (WithOrigins) {
+      file = static_cast<uint32_t>(Origins.Files.size());
+      Origins.Files.emplace_back(name);
+    }
+    if (Output.Prefixed) file = static_cast<uint32_t>(OpenFiles.size() - 1);
+    RouteLines(depth, text, file);
   }
-  uint32_t file = 0;
-  if (WithOrigins) {
-    file = static_cast<uint32_t>(Origins.Files.size());
-    Origins.Files.emplace_back(name);
-  }
-  RouteLines(depth, text, file);
+  if (Output.Prefixed) OpenFiles.pop_back();
 }
 
 // The common line written at once (or left out, a comment): within the limit, after the
@@ -236,6 +275,21 @@ VOSTREL_INLINE bool TRouteBuilder::AddPlainLine(std::string_view line, size_t in
   return true;
 }
 
+// A common line after its head (the line end, "FILE:LINE:" and the indentation), within the
+// limit, after the first line; false for any other line, which AddLine takes.
+VOSTREL_INLINE bool TRouteBuilder::AddPrefixedLine(std::string_view line, std::string_view head,
+                                                   size_t indent, const char* readable) {
+  const size_t needed = RoutingLineSize(indent, line.size());
+  if (!Written || Size + needed > Limit) return false;
+  Size += needed;
+  if (Output.DropComments && IsCommentLine(line)) return true;
+  char* const out = Room(head.size() + line.size() + CopyStep);
+  std::memcpy(out, head.data(), head.size());
+  CopyPiece(out + head.size(), line, readable);
+  Wrote(head.size() + line.size());
+  return true;
+}
+
 // One scan per line for its end (CR LF, a lone CR or a lone LF, as TLineReader's editor
 // rules); a line is read as the server reads it only when the letters of "exec" are in it.
 void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) {
@@ -248,6 +302,15 @@ void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) 
   uint32_t number = 0;
   size_t nextExec = FindExecWord(text, 0);  // where the letters of "exec" next appear
   TLineBreaks breaks(text);
+  // Prefixed: the head of each line, its number counted up in place.
+  const bool prefixed = Output.Prefixed;
+  std::string head;
+  size_t digits = 0;
+  if (prefixed) {
+    head.append(Output.LineEnd).append(OpenFiles[file]);
+    digits = head.size();
+    head.append("0:").append(indent, ' ');
+  }
   for (size_t begin = 0; !Stopped;) {
     if (CancelRequested()) {
       Stopped = true;
@@ -256,10 +319,13 @@ void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) 
     const size_t end = breaks.Next(begin);
     const std::string_view line = text.substr(begin, end - begin);
     const TLineOrigin origin{file, ++number};
+    if (prefixed) CountUp(head, digits, head.size() - indent - 1);
     if (nextExec < begin) nextExec = FindExecWord(text, begin);
     if (nextExec >= end) {
-      if (!line.empty() && !AddPlainLine(line, indent, text.data() + size))
-        AddLine(line, indent, origin, text.data() + size);
+      const char* const readable = text.data() + size;
+      if (!line.empty() && !(prefixed ? AddPrefixedLine(line, head, indent, readable)
+                                      : AddPlainLine(line, indent, readable)))
+        AddLine(line, indent, origin, readable);
     } else {
       RouteExecLine(depth, line, origin);
     }
@@ -335,8 +401,7 @@ void TRouteBuilder::RouteInclude(int depth, std::string_view argument, TLineOrig
   const size_t cap = std::min(MaxDocumentSize, ReadLimit - BytesRead);
   TFileBytes file = ReadFileBytes(path, cap);
   if (file.Status == TReadStatus::TooLarge && cap < MaxDocumentSize) {
-    if (WithOrigins) Origins.Lines.push_back(from);  // the error line's
-    Stop();
+    Stop(from);
     return;
   }
   if (file.Status == TReadStatus::Read) {

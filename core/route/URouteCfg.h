@@ -63,6 +63,9 @@ struct TRouteOutput {
   // Instead of writing the routing: the runs of lines between exec lines and the routing's own
   // lines go here, and the limit is left to it (an effective configuration without origins).
   TRunSink* Runs = nullptr;
+  // Each line written after the "FILE:LINE:" it comes from, as TRouteOrigins::Prefix gives it,
+  // so that the origins are never held for the whole routing (none are noted).
+  bool Prefixed = false;
 };
 
 class TRouteBuilder {
@@ -95,18 +98,22 @@ class TRouteBuilder {
  private:
   bool AddMarkLines(std::string_view mark, int depth, TLineOrigin origin);
   void RouteLines(int depth, std::string_view text, uint32_t file);
+  bool AddPrefixedLine(std::string_view line, std::string_view head, size_t indent,
+                       const char* readable);
   void RouteRuns(int depth, std::string_view text);
   void RouteExecLine(int depth, std::string_view line, TLineOrigin origin);
   bool AddPlainLine(std::string_view line, size_t indent, const char* readable);
   bool AddLine(std::string_view line, size_t indent, TLineOrigin origin,
                const char* readable = nullptr);
   void RouteInclude(int depth, std::string_view argument, TLineOrigin from);
-  void Stop();
+  void Stop(TLineOrigin origin);
   bool CancelRequested() const;
   // The room for the largest routing (or sink piece) this builder may write.
   size_t FullRoom() const;
   // readable: the end of the memory that may be read from the line on; null for the line alone.
   void Append(size_t indent, std::string_view line, const char* readable);
+  // The same after the "FILE:LINE:" of an origin.
+  void AppendPrefixed(TLineOrigin origin, size_t indent, std::string_view line);
   // The bytes just written in the room are part of the routing.
   void Wrote(size_t bytes);
   char* Room(size_t bytes);
@@ -117,6 +124,9 @@ class TRouteBuilder {
   bool WithOrigins;
   TRouteOutput Output;
   TRouteOrigins Origins;
+  // Prefixed: "NAME:" of each file being routed, the configuration first; a line's origin
+  // names its file by its place here.
+  std::vector<std::string> OpenFiles;
   size_t ReadLimit;
   size_t BytesRead = 0;
   std::shared_ptr<const std::string> Owner;  // of the file text being routed into runs

@@ -337,6 +337,56 @@ TEST(Engine, route_writtenWholeOrStreamed_givesTheRouting) {
   RunRows(TEngineForm::Route, {false, true}, {TEnginePath::Whole, TEnginePath::Streamed});
 }
 
+// Streamed with origins, each line follows its "FILE:LINE:" as the origins of the whole routing
+// give it: line numbers past every carry, a limit's cut, pieces of the stream, both line ends.
+TEST(Engine, routeWithOriginsStreamed_writesEachLineAfterItsOrigin) {
+  TTempDir doom;
+  const std::string doomDir = doom.Dir();
+  const std::vector<TCase> cases = WriteCases(doom);
+  for (size_t c = 0; c < cases.size(); ++c) {
+    for (const std::string_view lineEnd : {"\n", "\r\n"}) {
+      const TCase& test = cases[c];
+      const TRouting whole = BuildRoutingReport(test.Top, "top.cfg", doomDir, test.Limit, true,
+                                                MaxRoutingRead, lineEnd);
+      std::string expected;
+      const std::string_view text = whole.Text;
+      for (size_t line = 0, start = 0;; ++line) {
+        const size_t end = std::min(text.find(lineEnd, start), text.size());
+        if (line > 0) expected += lineEnd;
+        expected.append(whole.Origins.Prefix(line)).append(text.substr(start, end - start));
+        if (end == text.size()) break;
+        start = end + lineEnd.size();
+      }
+      std::string streamed;
+      size_t pieces = 0;
+      TEngineAsk ask{.Form = TEngineForm::Route,
+                     .Text = test.Top,
+                     .FileName = "top.cfg",
+                     .DoomDir = doomDir,
+                     .LaunchArgs = {},
+                     .WithOrigins = true,
+                     .TextOrigins = nullptr,
+                     .LineEnd = lineEnd,
+                     .Limit = test.Limit,
+                     .ReadLimit = MaxRoutingRead,
+                     .Cancel = nullptr,
+                     .Stream = [&](std::string_view piece) {
+                       streamed += piece;
+                       ++pieces;
+                     }};
+      const TEngineResult result = RunEngine(ask);
+      const std::string context = "case " + std::to_string(c) + (lineEnd[0] == '\n' ? " LF" : "");
+      ASSERT_EQ(streamed, expected) << context;
+      EXPECT_EQ(result.ErrorWritten, whole.ErrorWritten) << context;
+      EXPECT_TRUE(result.Text.empty() && result.Origins.Lines.empty()) << context;
+      EXPECT_EQ(static_cast<int>(result.Path), static_cast<int>(TEnginePath::Streamed));
+      if (c + 1 == cases.size()) {
+        EXPECT_GT(pieces, 2u) << context;
+      }
+    }
+  }
+}
+
 TEST(Engine, effective_fromTheRunsOrRoutedAgain_givesTheRoutingFiltered) {
   RunRows(TEngineForm::Effective, {false}, {TEnginePath::Runs, TEnginePath::RunsThenRouted});
 }
