@@ -92,8 +92,6 @@ std::string SettingsFolderFor(const std::string& appDir, const std::string& user
   return portable || userDir.empty() ? appDir : userDir;
 }
 
-ClassIni::ClassIni() = default;
-
 std::string ClassIni::IniFile() const {
   return (FolderSet ? Folder : SettingsFolderFor(AppDir(), UserConfigDir())) +
          std::string(Const::IniFileName);

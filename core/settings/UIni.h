@@ -14,7 +14,9 @@ enum class TValidation { Usable, Correct, GiveUp };
 
 class ClassIni {
  public:
-  ClassIni();
+  // Inline: the program's settings object is then made when the program is loaded, not by
+  // code run at its start.
+  ClassIni() = default;
 
   // Reads the settings file (ReadSettingsFile), then answers Validate.
   TValidation Load();

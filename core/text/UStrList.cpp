@@ -9,8 +9,6 @@ ClassStrList& ClassStrList::operator=(ClassStrList&& other) noexcept {
   return *this;
 }
 
-ClassStrList::~ClassStrList() { Release(); }
-
 // Unlinking each node before it is destroyed keeps the stack flat for any length of list.
 void ClassStrList::Release() noexcept {
   while (Head) Head = std::move(Head->Next);

@@ -17,7 +17,11 @@ class ClassStrList {
   ClassStrList() = default;
   ClassStrList(ClassStrList&&) noexcept = default;
   ClassStrList& operator=(ClassStrList&& other) noexcept;
-  ~ClassStrList();
+  // Inline, so that an empty list (the program's lists at exit, most often) is gone without a
+  // call into the list's code.
+  ~ClassStrList() {
+    if (Head) Release();
+  }
 
   // Puts a copy of s in front; constant time.
   void Add(std::string_view s);
