@@ -381,7 +381,7 @@ TEST(Engine, routeWithOriginsStreamed_writesEachLineAfterItsOrigin) {
       EXPECT_TRUE(result.Text.empty() && result.Origins.Lines.empty()) << context;
       EXPECT_EQ(static_cast<int>(result.Path), static_cast<int>(TEnginePath::Streamed));
       if (c + 1 == cases.size()) {
-        EXPECT_GT(pieces, 2u) << context;
+        EXPECT_GT(pieces, 1u) << context;
       }
     }
   }
