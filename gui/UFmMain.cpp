@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -372,6 +373,7 @@ void TFmMain::showEvent(QShowEvent* event) {
   if (Shown || event->spontaneous()) return;
   Shown = true;
   PlaceAtStart();
+  if (QWindow* window = windowHandle()) window->installEventFilter(this);  // its exposure
   // The activation hook runs once, after the showing has finished.
   QMetaObject::invokeMethod(this, &TFmMain::FormActivate, Qt::QueuedConnection);
 }
@@ -430,9 +432,7 @@ bool TFmMain::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) {
     if (!Activated) {
       Activated = true;
-      if (frameGeometry().size() != QSize(StartWidth, StartHeight) &&
-          size() == QSize(StartWidth, StartHeight))
-        PlaceAtStart();  // the frame became known only now
+      FitStartFrame();
     } else {
       // After the event, so that a question does not open inside the window system's event.
       QMetaObject::invokeMethod(Document, &TDocument::CheckDiskFile, Qt::QueuedConnection);
@@ -441,7 +441,19 @@ bool TFmMain::event(QEvent* event) {
   return QMainWindow::event(event);
 }
 
+void TFmMain::FitStartFrame() {
+  if (frameGeometry().size() != QSize(StartWidth, StartHeight) &&
+      size() == QSize(StartWidth, StartHeight))
+    PlaceAtStart();
+}
+
 bool TFmMain::eventFilter(QObject* watched, QEvent* event) {
+  // The window system's window: only its first exposure matters here, and its keys reach the
+  // panes through it, so it takes nothing.
+  if (watched == windowHandle()) {
+    if (event->type() == QEvent::Expose && !Activated) FitStartFrame();
+    return false;
+  }
   if (Menu.TakesKey(*event)) return true;
   if (FileDrag(event)) return true;  // over a pane or its viewport
   return QMainWindow::eventFilter(watched, event);

@@ -99,6 +99,10 @@ class TFmMain : public QMainWindow {
   void FormResize();
   void SetOverallSize(int width, int height);
   void PlaceAtStart();
+  // The start size again once the window system reports the frame it counts, which it does
+  // only once the window is shown: at its first exposure, before the first paint, or at the
+  // latest at its first activation.
+  void FitStartFrame();
   // The window's size, place, maximized state and routing pane's height, for the next start.
   void RememberPlace();
   void SetRouteHeight(int height);
