@@ -1,5 +1,6 @@
 // The two clean-up filters: each keeps a subsequence of the lines, a second pass changes
-// nothing, and the in-place form of DeleteComments gives what the copying one gives.
+// nothing, the in-place form of DeleteComments gives what the copying one gives, and the lines
+// DeleteDoubles reads on its quick path stay as the full reading decides.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/effective/UDoublesAhead.h"
 #include "core/text/UCustomString.h"
 #include "fuzz/FuzzSupport.h"
+#include "support/WalkKept.h"
 
 namespace {
 
@@ -44,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzCheck(DeleteComments(std::string(text)) == comments,
               "DeleteComments in place gives the copying result");
     FuzzCheck(DeleteComments(comments) == comments, "DeleteComments twice is DeleteComments");
+    FuzzCheck(WalkKept(text, false) == WalkKept(text, true),
+              "the walk's quick reading of a line decides as the full reading does");
     const std::string doubles = DeleteDoubles(text);
     FuzzCheck(DeleteDoubles(doubles) == doubles, "DeleteDoubles twice is DeleteDoubles");
     if (text.find('\r') == std::string::npos || text == UniformLineEnds(text)) {

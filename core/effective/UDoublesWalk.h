@@ -84,7 +84,13 @@ class TDoublesWalk {
       case TLineCode::Mark:
         return FirstTime(code.Key);
       case TLineCode::Setting:
-        return FirstTime(code.Key) && FlagsWordNotLater(code.Key);
+        return SettingStays(code.Key);
+      case TLineCode::Settings: {
+        // As the full reading does: every setting of the line is noted.
+        const bool later = code.Later != TLineCode::None && SettingStays(code.Later);
+        const bool first = SettingStays(code.Key);
+        return code.Stays || later || first;
+      }
       case TLineCode::AliasDefine:
         MetDefinition = true;
         return FirstTime(code.Key);
@@ -150,9 +156,9 @@ class TDoublesWalk {
   bool FirstTime(uint32_t key) { return std::exchange(Keys[key].Value, Overridden) != Overridden; }
   bool FirstTime(const TKey& key) { return FirstTime(Keys.IdOf(key.Space, key.Name)); }
 
+  bool SettingStays(uint32_t key) { return FirstTime(key) && FlagsWordNotLater(key); }
   bool SettingHasEffect(std::string_view name) {
-    const uint32_t key = Keys.IdOf(TKeySpace::Setting, name);
-    return FirstTime(key) && FlagsWordNotLater(key);
+    return SettingStays(Keys.IdOf(TKeySpace::Setting, name));
   }
 
   // A flag variable is a bit of its flags word: a later "dmflags N" overrides it. Until a
@@ -168,10 +174,7 @@ class TDoublesWalk {
   // value set once, refused or write protected leaves the line before in place: it is kept
   // itself, since the server still reads it (and says so), and overrides nothing.
   static bool Replaces(std::string_view name, const std::string& value) {
-    const std::optional<TAcceptedRange> range = AcceptedRangeOf(name);
-    if (!range) return false;
-    const int32_t number = ServerSignedNumber(value);
-    return number >= range->Low && number <= range->High;
+    return InAcceptedRange(name, value);
   }
 
   bool IsAliasRun(size_t index, size_t command) {

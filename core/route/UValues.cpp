@@ -310,8 +310,10 @@ class TExecutor {
   // RunCommand of a file's line of one command without escapes, for the commands that take no
   // more than its first three words (a setting, set, a query); false, having done nothing,
   // for any other.
-  bool RunSimpleLine(const TSimpleLine& simple, const TPlace& place) {
-    if (simple.Count == 0) return true;
+  bool RunSimpleLine(const TSimpleLine& line, const TPlace& place) {
+    if (line.Count == 0) return true;
+    if (line.Count > 1) return false;
+    const TSimpleCommand& simple = line.Commands[0];
     const std::string& name = Key(simple.Words[0]);
     TName& named = Info(name);
     if (named.FirstWord == TCommandWord::Set) {

@@ -178,16 +178,22 @@ struct TByteScan {
   }
 };
 
-// The words of a simple line as TServerLine::Read splits them; the scan finds where the next
+// The commands of a simple line as TServerLine::Read splits them; the scan finds where the next
 // word starts, and the next byte from a place that may end an unquoted or a quoted word.
 template <typename Scan>
 bool ReadSimpleWords(std::string_view line, size_t from, TSimpleLine& simple, const Scan& scan) {
   const size_t size = line.size();
+  simple.Count = 0;
+  TSimpleCommand* command = nullptr;  // the one being read; none after a ";"
   for (size_t p = scan.WordStart(from); p < size; p = scan.WordStart(p)) {
     const char c = line[p];
     size_t begin = p;
     size_t end = p;
-    if (c == ';') return false;
+    if (c == ';') {
+      command = nullptr;  // a command without words is none
+      ++p;
+      continue;
+    }
     if (c == '/' && p + 1 < size && line[p + 1] == '/') break;  // the rest is a comment
     if (c == '"') {
       begin = p + 1;
@@ -204,8 +210,13 @@ bool ReadSimpleWords(std::string_view line, size_t from, TSimpleLine& simple, co
       end = std::min(end, size);
       p = end;
     }
-    if (simple.Count < 3) simple.Words[simple.Count] = line.substr(begin, end - begin);
-    ++simple.Count;
+    if (!command) {
+      if (simple.Count == TSimpleLine::MostCommands) return false;
+      command = &simple.Commands[simple.Count++];
+      command->Count = 0;
+    }
+    if (command->Count < 3) command->Words[command->Count] = line.substr(begin, end - begin);
+    ++command->Count;
   }
   return true;
 }

@@ -63,17 +63,23 @@ class TServerLine {
   size_t Comment = 0;
 };
 
-// The words of a line that is a single command without escapes, as TServerLine::Read splits
-// them: most lines of a configuration ("name value", set name "value", with a trailing
-// comment or not). The first three are kept; Count counts them all.
-struct TSimpleLine {
+// The commands of a line without escapes, as TServerLine::Read splits them: most lines of a
+// configuration ("name value", set name "value", with a trailing comment or not, a few joined
+// by ";"). Of each command the first three words are kept; its Count counts them all.
+struct TSimpleCommand {
   size_t Count = 0;
   std::string_view Words[3];
 };
 
-// Reads the line from a position when it is such a line; false for a line with an unquoted ";" or
-// an escape in a quoted word, which TServerLine reads. A quick path for the filters, which read
-// every line of a routing.
+struct TSimpleLine {
+  static constexpr size_t MostCommands = 4;
+  size_t Count = 0;  // the commands, each of at least one word
+  TSimpleCommand Commands[MostCommands];
+};
+
+// Reads the line from a position when it is such a line; false for a line with an escape in a
+// quoted word or more than MostCommands commands, which TServerLine reads. A quick path for the
+// filters, which read every line of a routing.
 // readable, when given, is the end of the memory that may be read from the line's start on.
 bool ReadSimpleLine(std::string_view line, size_t from, TSimpleLine& simple,
                     const char* readable = nullptr);

@@ -17,6 +17,7 @@
 #include "core/text/UServerLine.h"
 #include "support/JoinCrLf.h"
 #include "support/TempDir.h"
+#include "support/WalkKept.h"
 
 namespace {
 
@@ -127,6 +128,29 @@ TEST(Filters, DeleteDoubles_dropsALineOnlyWhenEverythingItDoesIsOverridden) {
        {"set motd \"m1\"; set email \"e1\"", "set motd \"m2;x\""}},
       {{"set website \"http://a//b\"", "set website \"x\" // y"}, {"set website \"x\" // y"}},
       {{";", " ; ;", "a 1"}, {";", " ; ;", "a 1"}},
+      {{"a 1;;", ";a 2;", " ; "}, {";a 2;", " ; "}},
+      {{"a 1\t;\tb 2", "\ta 3", "b\t4"}, {"\ta 3", "b\t4"}},
+      {{"a 1; b 2 // both", "A 3;B 4"}, {"A 3;B 4"}},
+      {{"echo x; a 1", "a 2"}, {"echo x; a 1", "a 2"}},
+      {{"a 1; addmap map01", "a 2"}, {"a 1; addmap map01", "a 2"}},
+      {{"a 1; b 2; c 3", "a 4", "b 5", "c 6"}, {"a 4", "b 5", "c 6"}},
+      {{"a 1; b 2; c 3", "a 4", "c 6"}, {"a 1; b 2; c 3", "a 4", "c 6"}},
+      {{"a 1;b 2;c 3;d 4;e 5", "a 0", "b 0", "c 0", "d 0", "e 0"},
+       {"a 0", "b 0", "c 0", "d 0", "e 0"}},
+      {{"a 1;b 2;c 3;d 4;e 5", "a 0", "b 0", "c 0", "d 0"},
+       {"a 1;b 2;c 3;d 4;e 5", "a 0", "b 0", "c 0", "d 0"}},
+      {{"sv_hostname \"a name long enough to take the line past 64 bytes\"; a 1", "a 2",
+        "sv_hostname x"},
+       {"a 2", "sv_hostname x"}},
+      // Quotes hide ";" and "//"; an escape is read in full, and ends no quote.
+      {{"set motd \"a;b\" ; set email \"c//d\"", "motd x", "email y"}, {"motd x", "email y"}},
+      {{"set motd \"a\\\"; b 1\"; c 2", "b 3", "c 3"},
+       {"set motd \"a\\\"; b 1\"; c 2", "b 3", "c 3"}},
+      {{"set motd \"a\\\"; b 1\"; c 2", "c 3", "motd m"}, {"c 3", "motd m"}},
+      {{"motd \"x\\\\\"; c 2", "c 3"}, {"motd \"x\\\\\"; c 2", "c 3"}},
+      {{"motd \"x\\\\\"; c 2", "c 3", "motd y"}, {"c 3", "motd y"}},
+      {{"a \"open; b 2", "b 3"}, {"a \"open; b 2", "b 3"}},
+      {{"a \"open; b 2", "a 3"}, {"a 3"}},
       // Never dropped: the server's other commands, queries and refused "set"s.
       {{"addmap \"map01\"", "AddMap MAP01;", "addmap map02", "add_cvaroverride a 1",
         "add_cvaroverride a 1", "maplist", "maplist", "echo hi", "echo hi"},
@@ -146,6 +170,11 @@ TEST(Filters, DeleteDoubles_dropsALineOnlyWhenEverythingItDoesIsOverridden) {
        {"maxteams 4", "joinable_teams 15"}},
       {{"cv_gmtime 1", "cv_gmtime 2", "cv_localtime 3"},
        {"cv_gmtime 1", "cv_gmtime 2", "cv_localtime 3"}},
+      {{"maxteams 3; a 1", "a 2", "maxteams 4"}, {"a 2", "maxteams 4"}},
+      {{"maxteams 9; a 1", "a 2", "maxteams 4"}, {"maxteams 9; a 1", "a 2", "maxteams 4"}},
+      {{"set maxclients 8; a 1", "a 2", "maxclients 4"},
+       {"set maxclients 8; a 1", "a 2", "maxclients 4"}},
+      {{"a 1; set joinable_teams \"15\"", "joinable_teams 2; a 2"}, {"joinable_teams 2; a 2"}},
       // Flag variables are bits of their flags word.
       {{"sv_weaponstay 1", "sv_nomonsters 1", "dmflags 0"}, {"dmflags 0"}},
       {{"dmflags 4920324", "sv_nomonsters 0"}, {"dmflags 4920324", "sv_nomonsters 0"}},
@@ -156,6 +185,10 @@ TEST(Filters, DeleteDoubles_dropsALineOnlyWhenEverythingItDoesIsOverridden) {
       {{"sv_instatele 1", "Set DMFlags3 0"}, {"Set DMFlags3 0"}},
       {{"dmflags 1", "SET DMFlags 0;", "dmflags2 5", "dmflags"},
        {"SET DMFlags 0;", "dmflags2 5", "dmflags"}},
+      {{"sv_weaponstay 0", "dmflags 5", "sv_weaponstay 1; dmflags 0"},
+       {"sv_weaponstay 1; dmflags 0"}},
+      {{"dmflags 0; sv_weaponstay 1", "dmflags 1"}, {"dmflags 1"}},
+      {{"dmflags 0; sv_weaponstay 1"}, {"dmflags 0; sv_weaponstay 1"}},
       // Aliases: a definition is overridden by a later one unless the alias runs in between.
       {{"alias go \"map map01\"", "alias GO \"map map02\""}, {"alias GO \"map map02\""}},
       {{"alias go \"map map01\"", "go", "alias go \"map map02\"", "Go 5"},
@@ -461,6 +494,58 @@ TEST(Filters, randomCommandLines_DeleteDoublesMatchesTheLiteralFilter) {
         picked += (k ? std::string(lineEnd) : "") + std::string(split[kept[k]]);
       ASSERT_EQ(picked, result) << "text: " << text;
     }
+  }
+}
+
+// Lines of several commands joined by ";", with tabs, trailing comments, quotes that hide ";"
+// and "//", escapes, and the settings that the server guards or that are bits of a flags word:
+// the lines the walk reads on its quick path stay as the full reading decides, and the result
+// is the literal filter's.
+TEST(Filters, linesOfSeveralCommands_stayAsTheFullReadingDecides) {
+  const std::vector<std::string> commands = {
+      "a 1",
+      "A 2",
+      "b 3",
+      "set c 4",
+      "SET a \"5\"",
+      "c",
+      "echo x",
+      "addmap map01",
+      "dmflags 0",
+      "DMFLAGS 4",
+      "sv_weaponstay 1",
+      "maxteams 3",
+      "maxteams 9",
+      "set joinable_teams 15",
+      "joinable_teams 1",
+      "maxclients 8",
+      "set",
+      "set b",
+      "\"a\" 6",
+      "motd \"x;y\"",
+      "motd \"a\\\"b\"",
+      "motd \"x\\\\\"",
+      "email \"c//d\"",
+      "b\t7",
+      "x\"open",
+      "a_name_long_enough_to_take_its_line_past_sixty_four_bytes 1"};
+  const std::vector<std::string> joints = {";", "; ", " ;\t", ";;", "\t;", " ; "};
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int lines = 1 + static_cast<int>(random() % 10);
+    for (int l = 0; l < lines; ++l) {
+      if (random() % 4 == 0) text += random() % 2 ? "  " : "\t";
+      const int count = 1 + static_cast<int>(random() % 6);
+      for (int c = 0; c < count; ++c) {
+        if (c > 0) text += joints[random() % joints.size()];
+        text += commands[random() % commands.size()];
+      }
+      if (random() % 4 == 0) text += " // c";
+      if (l + 1 < lines) text += random() % 2 ? "\r\n" : "\n";
+    }
+    ASSERT_EQ(WalkKept(text, false), WalkKept(text, true)) << "text: " << text;
+    ASSERT_EQ(DeleteDoubles(text), LiteralDeleteDoubles(text)) << "text: " << text;
   }
 }
 

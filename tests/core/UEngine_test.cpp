@@ -80,8 +80,9 @@ struct TCase {
 };
 
 // Lines as operators write them, with the names few enough to repeat: settings in every form,
-// comments (also after a command), blank lines, ";" lines, flags words and flag variables,
-// exec lines to later files and to missing ones, lines that do more than exec.
+// comments (also after a command), blank lines, ";" lines (of guarded settings, flags, quotes
+// and escapes too), flags words and flag variables, exec lines to later files and to missing
+// ones, lines that do more than exec.
 std::string RandomLine(std::mt19937& random, int file, int files, bool aliases, int& execs) {
   const auto n = [&] { return std::to_string(random() % 24); };
   const auto later = [&] {
@@ -89,7 +90,7 @@ std::string RandomLine(std::mt19937& random, int file, int files, bool aliases, 
     const int next = file + 1 + static_cast<int>(random() % static_cast<unsigned>(files - file));
     return next < files ? "t" + std::to_string(next) + ".cfg" : "missing" + n() + ".cfg";
   };
-  unsigned kind = random() % (aliases ? 22 : 19);
+  unsigned kind = random() % (aliases ? 26 : 23);
   // A few exec lines a file, so that a tree's routing stays within a few MiB.
   if (kind >= 13 && kind <= 16 && execs-- <= 0) kind = 0;
   switch (kind) {
@@ -131,8 +132,16 @@ std::string RandomLine(std::mt19937& random, int file, int files, bool aliases, 
     case 18:
       return "sv_a" + n() + " \"e\\\"q\"";
     case 19:
-      return "alias a" + n() + " \"x" + n() + " 5\"";
+      return "\tsv_weaponstay " + n() + "\t;\tdmflags " + n() + " // flags";
     case 20:
+      return "maxteams " + n() + "; x" + n() + " 1";
+    case 21:
+      return "x" + n() + " 1; set y" + n() + " \"a;b\"; z" + n() + " 3;";
+    case 22:
+      return "sv_a" + n() + " \"c\\\\\"; y" + n() + " \"d//e\"";
+    case 23:
+      return "alias a" + n() + " \"x" + n() + " 5\"";
+    case 24:
       return "a" + n();
     default:
       return "alias a" + n();
