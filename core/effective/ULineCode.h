@@ -74,10 +74,20 @@ struct TLineCode {
   }
 };
 
+// Whether a word is the name, of lower-case letters, in any letter case: with bit 5 set, a
+// byte is a lower-case letter only when it was that letter in either case.
+template <size_t N>
+bool IsNamed(std::string_view word, const char (&name)[N]) {
+  if (word.size() != N - 1) return false;
+  for (size_t k = 0; k + 1 < N; ++k)
+    if ((word[k] | 0x20) != name[k]) return false;
+  return true;
+}
+
 // The code of one command of a simple line; Read when the walk must read the line in full.
 inline TLineCode CommandCodeOf(const TSimpleCommand& command, TKeyMap& keys) {
   if (command.Count == 1) return {};  // a query, a command or a refused "set": it counts
-  const std::string_view first = command.Words[0];
+  const std::string_view first = command.Word(0);
   // The setting's own entry tells, once asked, whether its name is a command or guarded.
   const auto setting = [&keys](std::string_view name) {
     const uint32_t id = keys.IdOf(TKeySpace::Setting, name);
@@ -91,21 +101,21 @@ inline TLineCode CommandCodeOf(const TSimpleCommand& command, TKeyMap& keys) {
     if (word == TFirstWord::Fixed || !InAcceptedRange(name, value)) return {};
     return {TLineCode::Setting, id};
   };
-  if (first.size() == 3 && SameName(first, "set")) {
+  if (IsNamed(first, "set")) {
     if (command.Count != 3) return {};
-    const auto [id, word] = setting(command.Words[1]);
+    const auto [id, word] = setting(command.Word(1));
     if (word == TFirstWord::Fixed || word == TFirstWord::Ranged)
-      return guarded(id, word, command.Words[1], command.Words[2]);
+      return guarded(id, word, command.Word(1), command.Word(2));
     return {TLineCode::Setting, id};
   }
-  if (first.size() == 5 && SameName(first, "alias")) {
+  if (IsNamed(first, "alias")) {
     if (command.Count == 2) return {};  // a removal counts
-    return {TLineCode::AliasDefine, keys.IdOf(TKeySpace::Alias, command.Words[1])};
+    return {TLineCode::AliasDefine, keys.IdOf(TKeySpace::Alias, command.Word(1))};
   }
   const auto [id, word] = setting(first);
   if (word == TFirstWord::Command) return {};
   if (word == TFirstWord::Fixed || word == TFirstWord::Ranged)
-    return guarded(id, word, first, command.Words[1]);
+    return guarded(id, word, first, command.Word(1));
   return {TLineCode::Setting, id};
 }
 

@@ -314,14 +314,14 @@ class TExecutor {
     if (line.Count == 0) return true;
     if (line.Count > 1) return false;
     const TSimpleCommand& simple = line.Commands[0];
-    const std::string& name = Key(simple.Words[0]);
+    const std::string& name = Key(simple.Word(0));
     TName& named = Info(name);
     if (named.FirstWord == TCommandWord::Set) {
       if (simple.Count != 3) {
         Complain(place, "usage: set <variable> <value>");
         return true;
       }
-      Assign(Key(simple.Words[1]), std::string(simple.Words[2]), place);
+      Assign(Key(simple.Word(1)), std::string(simple.Word(2)), place);
       return true;
     }
     if (named.FirstWord != TCommandWord::Other) return false;
@@ -331,10 +331,10 @@ class TExecutor {
         return true;
       }
     if (!named.Known && !named.Value && !State.Variables.count(name)) {
-      Complain(place, "Unknown command \"" + std::string(simple.Words[0]) + "\"");
+      Complain(place, "Unknown command \"" + std::string(simple.Word(0)) + "\"");
       return true;
     }
-    if (simple.Count > 1) Assign(name, std::string(simple.Words[1]), place);
+    if (simple.Count > 1) Assign(name, std::string(simple.Word(1)), place);
     return true;
   }
 

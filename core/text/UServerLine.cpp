@@ -12,8 +12,6 @@
 
 #include "core/text/UServerFacts.h"
 
-bool IsServerSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 namespace {
 
 bool IsCommentStart(std::string_view line, size_t p) {
@@ -116,36 +114,66 @@ bool TServerLine::NameIs(const TServerWord& word, std::string_view name) const {
 namespace {
 
 #if defined(__SSE2__)
-// The bytes of a line of at most 64, read from memory that holds 64 bytes from its start.
+// The bytes of a line of at most 64 that a reading looks for, a bit each, none past the line.
+struct TLineBits {
+  uint64_t Space = 0;  // white space
+  uint64_t Quote = 0;
+  uint64_t Backslash = 0;
+  uint64_t Semicolon = 0;
+  uint64_t Slash = 0;
+};
+
+// Read from memory that holds 64 bytes from the line's start.
+TLineBits BitsOf(const char* data, size_t size) {
+  const __m128i space = _mm_set1_epi8(32);
+  const auto is = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+  TLineBits bits;
+  // Only the sixteen-byte parts that hold the line.
+  const size_t parts = (size + 15) / 16;
+  for (size_t part = 0; part < parts; ++part) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
+    const auto mask = [&](__m128i m) {
+      return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m))) << (16 * part);
+    };
+    bits.Space |= mask(_mm_cmpeq_epi8(_mm_max_epu8(x, space), space));
+    bits.Quote |= mask(is(x, '"'));
+    bits.Backslash |= mask(is(x, '\\'));
+    bits.Semicolon |= mask(is(x, ';'));
+    bits.Slash |= mask(is(x, '/'));
+  }
+  const uint64_t line = size < 64 ? ~(~uint64_t{0} << size) : ~uint64_t{0};
+  bits.Space &= line;
+  bits.Quote &= line;
+  bits.Backslash &= line;
+  bits.Semicolon &= line;
+  bits.Slash &= line;
+  return bits;
+}
+
+// Each bit of the answer is set when the bits of x at and below it hold an odd number of ones.
+uint64_t PrefixParity(uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  return x ^ (x << 32);
+}
+
+// The bits below a place of 0 to 64.
+uint64_t BitsBelow(size_t at) { return at < 64 ? ~(~uint64_t{0} << at) : ~uint64_t{0}; }
+
+// Where the words and quotes of a short line end, for a reading a word at a time.
 struct TLineMasks {
   uint64_t Space = 0;      // white space
   uint64_t EndsWord = 0;   // what may end an unquoted word, and every place past the line
   uint64_t EndsQuote = 0;  // a quote or a backslash, and every place past the line
 };
 
-TLineMasks MasksOf(const char* data, size_t size) {
-  const __m128i space = _mm_set1_epi8(32);
-  const auto is = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
-  TLineMasks masks;
-  // Only the sixteen-byte parts that hold the line.
-  const size_t parts = (size + 15) / 16;
-  for (size_t part = 0; part < parts; ++part) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
-    const __m128i white = _mm_cmpeq_epi8(_mm_max_epu8(x, space), space);
-    const __m128i quote = is(x, '"');
-    const auto bits = [&](__m128i m) {
-      return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m))) << (16 * part);
-    };
-    masks.Space |= bits(white);
-    masks.EndsWord |=
-        bits(_mm_or_si128(_mm_or_si128(white, quote), _mm_or_si128(is(x, ';'), is(x, '/'))));
-    masks.EndsQuote |= bits(_mm_or_si128(quote, is(x, '\\')));
-  }
+TLineMasks MasksOf(const TLineBits& bits, size_t size) {
   const uint64_t past = size < 64 ? ~uint64_t{0} << size : 0;
-  masks.Space &= ~past;
-  masks.EndsWord |= past;
-  masks.EndsQuote |= past;
-  return masks;
+  return {bits.Space, bits.Space | bits.Quote | bits.Semicolon | bits.Slash | past,
+          bits.Quote | bits.Backslash | past};
 }
 
 // The first place at or after p flagged in the mask; 64 when none.
@@ -177,6 +205,22 @@ struct TByteScan {
     return p;
   }
 };
+
+// Adds a word to the command being read, or to a new one when none is (at the line's start, after
+// a ";"); false when the line holds more commands than a simple line keeps.
+bool AddWord(TSimpleLine& simple, TSimpleCommand*& command, const char* begin, size_t size) {
+  if (!command) {
+    if (simple.Count == TSimpleLine::MostCommands) return false;
+    command = &simple.Commands[simple.Count++];
+    command->Count = 0;
+  }
+  if (command->Count < 3) {
+    command->Begin[command->Count] = begin;
+    command->Size[command->Count] = size;
+  }
+  ++command->Count;
+  return true;
+}
 
 // The commands of a simple line as TServerLine::Read splits them; the scan finds where the next
 // word starts, and the next byte from a place that may end an unquoted or a quoted word.
@@ -210,16 +254,57 @@ bool ReadSimpleWords(std::string_view line, size_t from, TSimpleLine& simple, co
       end = std::min(end, size);
       p = end;
     }
-    if (!command) {
-      if (simple.Count == TSimpleLine::MostCommands) return false;
-      command = &simple.Commands[simple.Count++];
-      command->Count = 0;
-    }
-    if (command->Count < 3) command->Words[command->Count] = line.substr(begin, end - begin);
-    ++command->Count;
+    if (!AddWord(simple, command, line.data() + begin, end - begin)) return false;
   }
   return true;
 }
+
+#if defined(__SSE2__)
+// A short line from the bit masks of its bytes, all its words at once: a quote opens where the
+// quotes before it are even in number, and runs to the next one; a comment starts at the first
+// "//" outside quotes; the other words are the runs of bytes that are neither white space, ";"
+// nor quoted. A line with a backslash inside quotes, which may escape a quote, is read a word
+// at a time.
+bool ReadSimpleBits(std::string_view line, size_t from, TSimpleLine& simple,
+                    const TLineBits& bits) {
+  const size_t size = line.size();
+  const uint64_t read = BitsBelow(size) & ~BitsBelow(from);
+  uint64_t quote = bits.Quote & read;
+  uint64_t odd = PrefixParity(quote);  // at an opening quote and inside its word
+  const uint64_t comment = bits.Slash & (bits.Slash >> 1) & ~odd & read;
+  const size_t end = comment ? static_cast<size_t>(std::countr_zero(comment)) : size;
+  const uint64_t kept = read & BitsBelow(end);
+  if (bits.Backslash & odd & kept)
+    return ReadSimpleWords(line, from, simple, TMaskScan{MasksOf(bits, size)});
+  quote &= kept;
+  odd &= kept;
+  const uint64_t opens = quote & odd;
+  const uint64_t plain = kept & ~(bits.Space | bits.Semicolon | quote | odd);
+  const uint64_t semicolons = bits.Semicolon & kept & ~odd;
+  simple.Count = 0;
+  TSimpleCommand* command = nullptr;
+  for (uint64_t starts = (plain & ~(plain << 1)) | opens | semicolons; starts != 0;
+       starts &= starts - 1) {
+    const auto at = static_cast<size_t>(std::countr_zero(starts));
+    const uint64_t after = ~uint64_t{0} << at << 1;
+    if ((semicolons >> at) & 1) {
+      command = nullptr;  // a command without words is none
+      continue;
+    }
+    size_t begin = at;
+    size_t stop = end;
+    if ((opens >> at) & 1) {
+      ++begin;
+      if (const uint64_t closing = quote & after)
+        stop = static_cast<size_t>(std::countr_zero(closing));
+    } else if (const uint64_t past = ~plain & after) {
+      stop = std::min(end, static_cast<size_t>(std::countr_zero(past)));
+    }
+    if (!AddWord(simple, command, line.data() + begin, stop - begin)) return false;
+  }
+  return true;
+}
+#endif
 
 }  // namespace
 
@@ -228,10 +313,10 @@ bool ReadSimpleLine(std::string_view line, size_t from, TSimpleLine& simple, con
   // A short line is read from bit masks of its bytes, not byte by byte.
   if (line.size() <= 64) {
     if (readable && readable - line.data() >= 64)
-      return ReadSimpleWords(line, from, simple, TMaskScan{MasksOf(line.data(), line.size())});
+      return ReadSimpleBits(line, from, simple, BitsOf(line.data(), line.size()));
     char padded[64] = {};
     if (!line.empty()) std::memcpy(padded, line.data(), line.size());
-    return ReadSimpleWords(line, from, simple, TMaskScan{MasksOf(padded, line.size())});
+    return ReadSimpleBits(line, from, simple, BitsOf(padded, line.size()));
   }
 #else
   (void)readable;

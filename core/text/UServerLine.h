@@ -13,7 +13,7 @@
 
 // White space between words: every byte from 0 to 32, tab included (bytes of 128 and above
 // are characters).
-bool IsServerSpace(char c);
+inline bool IsServerSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // A word of a command, by its byte offsets in the line.
 struct TServerWord {
@@ -66,14 +66,17 @@ class TServerLine {
 // The commands of a line without escapes, as TServerLine::Read splits them: most lines of a
 // configuration ("name value", set name "value", with a trailing comment or not, a few joined
 // by ";"). Of each command the first three words are kept; its Count counts them all.
+// Nothing is set on construction: the reader sets what it reads, once a line of a whole text.
 struct TSimpleCommand {
-  size_t Count = 0;
-  std::string_view Words[3];
+  size_t Count;
+  const char* Begin[3];
+  size_t Size[3];
+  std::string_view Word(size_t k) const { return {Begin[k], Size[k]}; }
 };
 
 struct TSimpleLine {
   static constexpr size_t MostCommands = 4;
-  size_t Count = 0;  // the commands, each of at least one word
+  size_t Count;  // the commands, each of at least one word
   TSimpleCommand Commands[MostCommands];
 };
 

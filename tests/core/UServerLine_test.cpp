@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -106,6 +109,70 @@ TEST(ServerLine, readCommandTellsWhatEachCommandDoes) {
     EXPECT_EQ(r.Kind, c.kind) << c.line;
     EXPECT_EQ(r.Name ? reading.Value(*r.Name) : "", c.name) << c.line;
     EXPECT_EQ(r.Value ? reading.Value(*r.Value) : "", c.value) << c.line;
+  }
+}
+
+// The quick reading of the filters splits a line as the full reading does, or declines it: a
+// line with an escape, or of more than four commands. Lines of up to 64 bytes are read from
+// bit masks of their bytes, from the text or from a copy when the text ends too soon after
+// them; longer ones byte by byte.
+TEST(ServerLine, simpleReading_splitsAsTheFullReadingOrDeclines) {
+  const std::vector<std::string> pieces = {
+      "set",
+      "a",
+      "Ab",
+      "1",
+      " ",
+      " ",
+      "\t",
+      ";",
+      "; ",
+      "//",
+      "/",
+      "\"",
+      "\"q r\"",
+      "\"a;b\"",
+      "\"c//d\"",
+      "\\",
+      "\\\"",
+      "\\\\",
+      "\"e\\\"f\"",
+      "\"g\\\\\"",
+      "\"h\\i\"",
+      "x\"y",
+      "\x01",
+      "\xe9",
+      "long_words_take_a_line_past_its_first_sixty_four_bytes"};
+  std::mt19937 random(20261223);
+  TServerLine reading;
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    const int count = static_cast<int>(random() % 16);
+    for (int k = 0; k < count; ++k) line += pieces[random() % pieces.size()];
+    reading.Read(line);
+    bool escaped = false;
+    for (const TServerCommand& command : reading.Commands())
+      for (const TServerWord& word : reading.Words(command)) escaped = escaped || word.Escaped;
+    const bool simpleLine = !escaped && reading.Commands().size() <= TSimpleLine::MostCommands;
+    // The line alone, and with room to read 64 bytes from its start.
+    const std::string roomy = line + std::string(64, 'z');
+    for (const std::string_view text : {std::string_view(line), std::string_view(roomy)}) {
+      const std::string_view view = text.substr(0, line.size());
+      TSimpleLine simple;
+      const bool read =
+          ReadSimpleLine(view, 0, simple, text.size() > line.size() ? text.end() : nullptr);
+      ASSERT_EQ(read, simpleLine) << line;
+      if (!read) continue;
+      ASSERT_EQ(simple.Count, reading.Commands().size()) << line;
+      for (size_t c = 0; c < simple.Count; ++c) {
+        const auto words = reading.Words(reading.Commands()[c]);
+        ASSERT_EQ(simple.Commands[c].Count, words.size()) << line;
+        for (size_t w = 0; w < std::min<size_t>(3, words.size()); ++w) {
+          ASSERT_EQ(simple.Commands[c].Word(w), reading.Raw(words[w])) << line;
+          ASSERT_EQ(simple.Commands[c].Word(w).data(), view.data() + words[w].ValueBegin) << line;
+        }
+      }
+    }
   }
 }
 
