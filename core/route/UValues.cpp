@@ -663,14 +663,37 @@ class TExecutor {
     }
     uint64_t hash = HashStart ^ size;
     for (size_t i = 0; i < size; i += 8) {
-      uint64_t bytes = 0;
-      std::memcpy(&bytes, written.data() + i, std::min<size_t>(8, size - i));
-      bytes = LowerAZ8(bytes);
+      uint64_t bytes = LowerAZ8(Load8(written.data() + i, std::min<size_t>(8, size - i)));
       std::memcpy(lowered + i, &bytes, 8);
       hash = (hash ^ bytes) * 0x9E3779B97F4A7C15u;
       hash ^= hash >> 29;
     }
     return Entry(std::string_view(lowered, size), hash).first;
+  }
+
+  // Up to eight bytes as one number, the first lowest, zeros after them. Read piece by piece
+  // into a register: bytes copied into memory and read back as one would wait for the copy.
+  static uint64_t Load8(const char* from, size_t count) {
+    uint64_t bytes = 0;
+    if (count == 8) {
+      std::memcpy(&bytes, from, 8);
+      return bytes;
+    }
+    size_t at = 0;
+    if (count & 4) {
+      uint32_t four = 0;
+      std::memcpy(&four, from, 4);
+      bytes = four;
+      at = 4;
+    }
+    if (count & 2) {
+      uint16_t two = 0;
+      std::memcpy(&two, from + at, 2);
+      bytes |= static_cast<uint64_t>(two) << (8 * at);
+      at += 2;
+    }
+    if (count & 1) bytes |= static_cast<uint64_t>(static_cast<unsigned char>(from[at])) << (8 * at);
+    return bytes;
   }
 
   // LowerAZ of eight bytes at once: A to Z become a to z, every other byte stays.
