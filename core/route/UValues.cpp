@@ -143,6 +143,8 @@ class TExecutor {
     }
     int number = 0;
     TServerLine reading;  // one reader a file: its memory serves every line
+    // One search of the whole file spares searching each line for a NUL.
+    const TFileBytes bytes{text.data() + text.size(), text.find('\0') != std::string_view::npos};
     for (size_t pos = 0; pos < text.size();) {
       if (Stopped()) return;
       ++number;
@@ -151,7 +153,7 @@ class TExecutor {
       std::string_view line = text.substr(pos, end - pos);
       pos = lf == std::string_view::npos ? text.size() : lf + 1;
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      RunFileLine(line, {file, number, depth, false}, reading, text.data() + text.size());
+      RunFileLine(line, {file, number, depth, false}, reading, bytes);
     }
   }
 
@@ -252,16 +254,22 @@ class TExecutor {
         {place.File, place.Line, std::move(message), kind, std::move(detail)});
   }
 
-  // readable: the end of the file's bytes, which a line's simple reading may read up to.
+  // What RunFileLine knows of the bytes of the line's file.
+  struct TFileBytes {
+    const char* End;  // which a line's simple reading may read up to
+    bool HoldsNul;
+  };
+
   void RunFileLine(std::string_view line, const TPlace& place, TServerLine& reading,
-                   const char* readable) {
+                   const TFileBytes& bytes) {
     if (line.size() > ServerPieceSize)
       Find(TFindingKind::Warning, place, "",
            "the line is " + std::to_string(line.size()) +
                " bytes long: the server runs its first " + std::to_string(ServerPieceSize) +
                " bytes and then the rest as lines of their own, " + "beginning " +
                Excerpt(line.substr(ServerPieceSize)) + std::string(LinuxReading));
-    if (const size_t cr = line.find('\r'); cr != std::string_view::npos)
+    // A lone CR is read as white space: it makes only a finding.
+    if (!Quiet() && line.find('\r') != std::string_view::npos)
       Find(TFindingKind::Warning, place, "",
            "a lone CR does not end a line: the server reads what follows it as part of this "
            "line" +
@@ -269,7 +277,8 @@ class TExecutor {
     for (size_t from = 0; from == 0 || from < line.size(); from += ServerPieceSize) {
       std::string_view piece = line.substr(from, ServerPieceSize);
       while (piece.substr(0, Bom.size()) == Bom) piece.remove_prefix(Bom.size());
-      if (const size_t nul = piece.find('\0'); nul != std::string_view::npos) {
+      if (const size_t nul = bytes.HoldsNul ? piece.find('\0') : std::string_view::npos;
+          nul != std::string_view::npos) {
         if (nul == 0 && from == 0) {
           State.Crashes = true;
           Find(TFindingKind::Error, place, "",
@@ -282,7 +291,7 @@ class TExecutor {
                  std::string(LinuxReading));
         piece = piece.substr(0, nul);
       }
-      RunPiece(piece, place, reading, readable);
+      RunPiece(piece, place, reading, bytes.End);
       if (Stopped()) return;
     }
   }

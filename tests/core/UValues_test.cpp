@@ -162,7 +162,8 @@ TEST(UValues, WithoutFindingsEveryLineEndsAsInTheWholeExecution) {
       "\"\" 5\nhostname \"abc\nmotd \"a\\\"b\" x\nfrob 1\nset my_var 1\nMY_VAR 2\nmy_var\n"
       "skill 9; fraglimit 3\nalias fraglimit \"set motd aliased\"\nfraglimit 40\nset fraglimit 41\n"
       "alias skill\nskill 2\naddmap MAP01\ntoggle sv_nomonsters\nmaxclients 4\nmaxclients 5\n"
-      "\xEF\xBB\xBFgametype 1\nsv_gravity 1e3x\n  \t teamdamage .5 // x\nexec\n";
+      "\xEF\xBB\xBFgametype 1\nsv_gravity 1e3x\n  \t teamdamage .5 // x\nexec\n" +
+      std::string("fraglimit 5\0 timelimit 9\nhostname a\rtimelimit 8\n", 48);
   std::string crlf;
   for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   for (const std::string& top : {text, crlf}) {
