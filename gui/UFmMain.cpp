@@ -380,27 +380,36 @@ void TFmMain::showEvent(QShowEvent* event) {
 
 // The size, place and routing pane's height the last run ended with, from the editor's state
 // file; the start size, centred, where none is known. A place no screen shows any more (a
-// screen since unplugged) is given up for the centre. Measured with the frame as far as it is
-// known: the window system may report the frame only once the window is shown, or activated.
+// screen since unplugged) is given up for the centre, and the window is made to fit the screen
+// it is on. The sizes are the frame's: the window system may report the frame only once the
+// window is shown, or activated, when this runs again (see event()).
 void TFmMain::PlaceAtStart() {
   const TState state = LoadState(StateFilePath(GlobalIni.IniFile()));
-  const int width = static_cast<int>(state.GetInt(KeyWidth, StartWidth, MinWidth, 16384));
-  const int height = static_cast<int>(state.GetInt(KeyHeight, StartHeight, MinHeight, 16384));
-  SetOverallSize(width, height);
-  const QPoint place(static_cast<int>(state.GetInt(KeyX, 0, -65536, 65536)),
-                     static_cast<int>(state.GetInt(KeyY, 0, -65536, 65536)));
-  bool placed = false;
+  QSize size(static_cast<int>(state.GetInt(KeyWidth, StartWidth, MinWidth, 16384)),
+             static_cast<int>(state.GetInt(KeyHeight, StartHeight, MinHeight, 16384)));
+  QPoint place(static_cast<int>(state.GetInt(KeyX, 0, -65536, 65536)),
+               static_cast<int>(state.GetInt(KeyY, 0, -65536, 65536)));
+  const QScreen* on = nullptr;
   if (state.Find(KeyX) && state.Find(KeyY)) {
     // The title bar's left part must be on a screen, so that the window can be moved.
-    const QPoint grip = place + QPoint(std::min(width / 2, 80), 8);
+    const QPoint grip = place + QPoint(std::min(size.width() / 2, 80), 8);
     for (const QScreen* screen : QGuiApplication::screens())
-      placed = placed || screen->availableGeometry().contains(grip);
+      if (!on && screen->availableGeometry().contains(grip)) on = screen;
   }
-  if (placed) {
-    move(place);
-  } else if (const QScreen* screen = this->screen()) {
-    move(screen->availableGeometry().center() - QPoint(width / 2, height / 2));
+  const QScreen* screen = on ? on : this->screen();
+  if (screen) {
+    const QRect room = screen->availableGeometry();
+    size = size.boundedTo(room.size());
+    if (on) {
+      place.setX(std::clamp(place.x(), room.left(), room.right() + 1 - size.width()));
+      place.setY(std::clamp(place.y(), room.top(), room.bottom() + 1 - size.height()));
+    } else {
+      place = room.center() - QPoint(size.width() / 2, size.height() / 2);
+    }
   }
+  SetOverallSize(size.width(), size.height());
+  if (screen) move(place);
+  PlacedFrame = QRect(place, size);
   if (state.GetBool(KeyMaximized, false)) setWindowState(windowState() | Qt::WindowMaximized);
   if (state.Find(KeyRouteHeight))
     SetRouteHeight(static_cast<int>(state.GetInt(KeyRouteHeight, 1, 0, 16384)));
@@ -441,10 +450,10 @@ bool TFmMain::event(QEvent* event) {
   return QMainWindow::event(event);
 }
 
+// Placed before the frame was known, the client took the frame's size and place, and the
+// frame came round it: each start would grow the window by its frame.
 void TFmMain::FitStartFrame() {
-  if (frameGeometry().size() != QSize(StartWidth, StartHeight) &&
-      size() == QSize(StartWidth, StartHeight))
-    PlaceAtStart();
+  if (!isMaximized() && frameGeometry() != PlacedFrame) PlaceAtStart();
 }
 
 bool TFmMain::eventFilter(QObject* watched, QEvent* event) {

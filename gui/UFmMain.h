@@ -99,7 +99,7 @@ class TFmMain : public QMainWindow {
   void FormResize();
   void SetOverallSize(int width, int height);
   void PlaceAtStart();
-  // The start size again once the window system reports the frame it counts, which it does
+  // The kept (or start) frame again once the window system reports the frame it counts: it does
   // only once the window is shown: at its first exposure, before the first paint, or at the
   // latest at its first activation.
   void FitStartFrame();
@@ -135,6 +135,7 @@ class TFmMain : public QMainWindow {
   TMainMenu Menu;
   bool Shown = false;
   bool Activated = false;
+  QRect PlacedFrame;  // where PlaceAtStart put the window, its frame included
 };
 
 extern TFmMain* FmMain;

@@ -7,7 +7,7 @@ VOSTREL_JOBS=${VOSTREL_JOBS:-$(nproc)}
 # The Debian packages that building and testing need, each named once.
 VOSTREL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils qt6-translations-l10n
-  xdotool xclip x11-apps netpbm desktop-file-utils dpkg-dev file clang-format)
+  xdotool xclip x11-apps netpbm desktop-file-utils dpkg-dev file clang-format openbox)
 
 # What bench/gui-compare.sh adds: a window manager for the virtual X server, and the X
 # libraries that vostrel-xprobe reads the screen and sends keys with.

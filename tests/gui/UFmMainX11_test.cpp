@@ -1,10 +1,12 @@
-// The main window on a real X server (run under xvfb-run): the caption the window manager
-// sees, the overall size and place, and the settings check at the first showing only.
+// The main window on a real X server (run under xvfb-run, bare and with a window manager): the
+// caption the window manager sees, the overall size and place, the place kept from start to
+// start, and the settings check at the first showing only.
 #include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 
+#include "core/settings/UState.h"
 #include "gui/support/EditorFixture.h"
 
 namespace {
@@ -68,6 +70,62 @@ TEST_F(FmMainX11Test, RealWindow_captionSizePlaceAndOneCheck) {
   Type("x");
   EXPECT_TRUE(captionIs("server.cfg* \u2013 Vostrel"))
       << XProperty(Main->winId(), "_NET_WM_NAME").toStdString();
+}
+
+// Each start shows the window where the last one left it, frame included, however often it
+// starts: placed before the window manager had put its frame round it, the window used to grow
+// by its frame at each start. A size or place the screen cannot show is brought onto it.
+TEST_F(FmMainX11Test, KeptPlace_staysTheSameFromStartToStartAndFitsTheScreen) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+  Doom.Write("zserv", "#!/bin/sh\n");
+  Ini.Write("vsl.ini", "doomdir \"" + Doom.Dir() + "\"\r\nservexe \"zserv\"\r\n");
+  const std::string stateFile = StateFilePath(GlobalIni.IniFile());
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  const auto kept = [&] {
+    const TState state = LoadState(stateFile);
+    return QRect(static_cast<int>(state.GetInt("window.x", -1)),
+                 static_cast<int>(state.GetInt("window.y", -1)),
+                 static_cast<int>(state.GetInt("window.width", -1)),
+                 static_cast<int>(state.GetInt("window.height", -1)));
+  };
+  struct TCase {
+    const char* Name;
+    QRect Kept;
+  } cases[] = {
+      {"on the screen", QRect(100, 80, 900, 700)},
+      {"larger than the screen", QRect(50, 40, 3000, 2500)},
+      {"reaching past its corner", QRect(900, 700, 800, 600)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TState state;
+    state.SetInt("window.x", c.Kept.x());
+    state.SetInt("window.y", c.Kept.y());
+    state.SetInt("window.width", c.Kept.width());
+    state.SetInt("window.height", c.Kept.height());
+    ASSERT_TRUE(SaveState(stateFile, state));
+    const bool fits = room.contains(c.Kept);
+    QRect first;
+    for (int start = 0; start < 3; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start));
+      Create();
+      Main->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+      const QRect shown = Main->frameGeometry();
+      if (fits) {
+        EXPECT_TRUE(WaitFor([&] { return Main->frameGeometry() == c.Kept; }))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+      }
+      // The window manager may keep a frame's edge a pixel off the screen.
+      EXPECT_TRUE(
+          WaitFor([&] { return room.adjusted(-2, -2, 2, 2).contains(Main->frameGeometry()); }));
+      Main->close();
+      ASSERT_FALSE(Main->isVisible());
+      if (start == 0) first = kept();
+      EXPECT_EQ(kept(), first);
+      EXPECT_TRUE(room.adjusted(-2, -2, 2, 2).contains(kept()));
+    }
+  }
 }
 
 }  // namespace

@@ -381,16 +381,16 @@ TEST_F(FmMainTest, FitRoutePane_growsToShowItsLinesWithinTheWindow) {
 // kept in state.ini beside vsl.ini, which keeps its own format.
 TEST_F(FmMainTest, WindowPlace_isRememberedForTheNextStart) {
   Start();
-  ResizeOverall(820, 610);
+  ResizeOverall(760, 560);  // within the offscreen screen's 800 x 600
   DragRouteTo(150);
   Trigger("MMQuit");
   ASSERT_TRUE(Main->IsClosing());
   const std::string state = TTempDir::Read(Ini.Path("state.ini"));
-  EXPECT_NE(state.find("window.width \"820\""), std::string::npos) << state;
+  EXPECT_NE(state.find("window.width \"760\""), std::string::npos) << state;
   EXPECT_NE(state.find("window.routeheight \"150\""), std::string::npos) << state;
   EXPECT_EQ(IniText().find("window"), std::string::npos);
   Start();
-  EXPECT_EQ(Main->frameGeometry().size(), QSize(820, 610));
+  EXPECT_EQ(Main->frameGeometry().size(), QSize(760, 560));
   EXPECT_EQ(Main->RouteHeight(), 150);
 }
 
