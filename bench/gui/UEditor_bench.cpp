@@ -88,14 +88,17 @@ class TGapWatch {
 
 void Trigger(TFmMain& main, const char* name) { main.findChild<QAction*>(name)->trigger(); }
 
-// Runs the event loop until the Route command's work is done and the routing pane has been
-// painted with its text.
-void AwaitRouting(TFmMain& main, TPaintWatch& watch) {
+// Triggers a Route command and runs the event loop until its work is done and the routing
+// pane has been painted with its text. The paint is watched for from before the key: on a
+// small tree the work ends, and the pane is painted, within the first turn of the loop.
+void Route(TFmMain& main, const char* name, TPaintWatch& watch) {
+  watch.Expect([&main] { return !main.IsWorking(); });
+  Trigger(main, name);
   QElapsedTimer bound;
   bound.start();
   while (main.IsWorking() && bound.elapsed() < 120000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-  watch.AwaitPaint();
+  if (!watch.AwaitPaint()) std::fprintf(stderr, "the routing pane was not painted\n");
 }
 
 }  // namespace
@@ -127,6 +130,7 @@ int main(int argc, char** argv) {
   auto* routing = fmMain.findChild<QAbstractScrollArea*>("MeRoute");
   TPaintWatch editorPaint(editor->viewport());
   TPaintWatch routingPaint(routing->viewport());
+  editorPaint.Expect();
   fmMain.show();
   editorPaint.AwaitPaint();
   if (mode == "start") return 0;
@@ -143,24 +147,21 @@ int main(int argc, char** argv) {
   if (mode == "open-save" && args.size() == 4) {
     user.Files = {args[2].toStdString(), args[3].toStdString()};
     timer.start();
+    editorPaint.Expect();
     Trigger(fmMain, "MMOpen");
     editorPaint.AwaitPaint();
     Trigger(fmMain, "MMSaveAs");
   } else if (mode == "both") {
     timer.start();
-    Trigger(fmMain, "MMDelBoth");
-    AwaitRouting(fmMain, routingPaint);
+    Route(fmMain, "MMDelBoth", routingPaint);
   } else if (mode == "route") {
     timer.start();
-    Trigger(fmMain, "MMRoute");
-    AwaitRouting(fmMain, routingPaint);
+    Route(fmMain, "MMRoute", routingPaint);
   } else if (mode == "comments" || mode == "doubles") {
-    Trigger(fmMain, "MMRoute");
-    AwaitRouting(fmMain, routingPaint);
+    Route(fmMain, "MMRoute", routingPaint);
     gaps.Reset();
     timer.start();
-    Trigger(fmMain, mode == "comments" ? "MMDelComments" : "MMDelDoub");
-    AwaitRouting(fmMain, routingPaint);
+    Route(fmMain, mode == "comments" ? "MMDelComments" : "MMDelDoub", routingPaint);
   } else {
     return 2;
   }

@@ -75,11 +75,13 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     pane.setPlainText(ReadText(args[1]));
+    watch.Expect();
     pane.show();
     watch.AwaitPaint();
     std::printf("%.1f\n", static_cast<double>(timer.nsecsElapsed()) / 1e6);
     return 0;
   }
+  watch.Expect();
   pane.show();
   watch.AwaitPaint();
   if (args[0] == "start") return 0;
@@ -87,14 +89,17 @@ int main(int argc, char** argv) {
   QElapsedTimer timer;
   if (args[0] == "fill" && (args.size() == 2 || args.size() == 3)) {
     if (args.size() == 3) {  // what a filter of the editor replaces
+      watch.Expect();
       pane.setPlainText(ReadText(args[2]));
       watch.AwaitPaint();
     }
     const QString text = ReadText(args[1]);
+    watch.Expect();
     timer.start();
     pane.setPlainText(text);
     watch.AwaitPaint();
   } else if (args[0] == "open-save" && args.size() == 3) {
+    watch.Expect();
     timer.start();
     pane.setPlainText(ReadText(args[1]));
     watch.AwaitPaint();
