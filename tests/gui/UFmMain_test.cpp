@@ -1284,7 +1284,8 @@ TEST_F(FmMainTest, BinaryFile_opensReadOnlyAndIsNotRewrittenUnasked) {
 // to Backspace; what is not deleted is saved as it came.
 TEST_F(FmMainTest, Nul_showsAsAMarkAndIsDeletedAsOneCharacter) {
   Start();
-  const std::string file = Doom.Write("nul.cfg", std::string("a\0b 1\r\nmaxplayers 8\0\r\n", 22));
+  const std::string file =
+      Doom.Write("marked.cfg", std::string("a\0b 1\r\nmaxplayers 8\0\r\n", 22));
   OpenFile(file);
   QPlainTextEdit& editor = *Editor();
   editor.viewport()->grab();  // the lines in view take their formats as they are painted
