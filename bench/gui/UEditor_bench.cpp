@@ -9,7 +9,8 @@
 //        vostrel-bench-editor open-save DIR FILE OUT
 // DIR holds vsl.ini (written here) and is the DOOM directory. A timed command prints its ms,
 // the longest time the event loop went without turning, and the longest but that one (the
-// one that is Qt's own filling of the pane), in ms. A Route command writes the routing pane's
+// one that is Qt's own filling of the pane), in ms, then the processor time the program used
+// meanwhile, all its threads', in ms. A Route command writes the routing pane's
 // final text to OUT, for the minimal program to fill the same text. open-start prints the ms
 // from making the windows with FILE as the start file to the first painted window.
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <optional>
@@ -86,6 +88,13 @@ class TGapWatch {
   QElapsedTimer Since;
 };
 
+// Processor time of the whole process, all its threads', in ms.
+double ProcessorMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 void Trigger(TFmMain& main, const char* name) { main.findChild<QAction*>(name)->trigger(); }
 
 // Triggers a Route command and runs the event loop until its work is done and the routing
@@ -143,35 +152,41 @@ int main(int argc, char** argv) {
   }
 
   QElapsedTimer timer;
+  double processor = 0;
   TGapWatch gaps;
   if (mode == "open-save" && args.size() == 4) {
     user.Files = {args[2].toStdString(), args[3].toStdString()};
     timer.start();
+    processor = ProcessorMs();
     editorPaint.Expect();
     Trigger(fmMain, "MMOpen");
     editorPaint.AwaitPaint();
     Trigger(fmMain, "MMSaveAs");
   } else if (mode == "both") {
     timer.start();
+    processor = ProcessorMs();
     Route(fmMain, "MMDelBoth", routingPaint);
   } else if (mode == "route") {
     timer.start();
+    processor = ProcessorMs();
     Route(fmMain, "MMRoute", routingPaint);
   } else if (mode == "comments" || mode == "doubles") {
     Route(fmMain, "MMRoute", routingPaint);
     gaps.Reset();
     timer.start();
+    processor = ProcessorMs();
     Route(fmMain, mode == "comments" ? "MMDelComments" : "MMDelDoub", routingPaint);
   } else {
     return 2;
   }
   const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  processor = ProcessorMs() - processor;
   if (mode != "open-save" && args.size() > 3) {
     std::ofstream out(args[3].toStdString(), std::ios::binary);
     out << fmMain.RoutingText();
   }
-  std::printf("%.1f %lld %lld\n", ms, static_cast<long long>(gaps.Longest),
-              static_cast<long long>(gaps.Second));
+  std::printf("%.1f %lld %lld %.1f\n", ms, static_cast<long long>(gaps.Longest),
+              static_cast<long long>(gaps.Second), processor);
   SetGui(nullptr);
   return 0;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The editor's benchmark program ends each of its Route commands on a small tree as soon as the
-# routing pane is painted, with its three figures and the pane's text: a paint that came within
+# routing pane is painted, with its four figures and the pane's text: a paint that came within
 # the first turn of the event loop once went unseen, and each command waited out its bound.
 # Usage: EditorBench_test.sh VOSTREL_BENCH_EDITOR VOSTREL_CFGTREE
 set -uo pipefail
@@ -16,7 +16,7 @@ for mode in route both comments doubles; do
   # Well under the 60 s a missed paint costs, and well over what the work takes under load.
   out=$(timeout 20 "$bench" "$mode" "$work/tree" "$work/tree/top.cfg" "$work/$mode.txt" 2>/dev/null)
   code=$?
-  if [ "$code" -ne 0 ] || ! [[ $out =~ ^[0-9.]+\ [0-9]+\ [0-9]+$ ]] || [ ! -s "$work/$mode.txt" ]; then
+  if [ "$code" -ne 0 ] || ! [[ $out =~ ^[0-9.]+\ [0-9]+\ [0-9]+\ [0-9.]+$ ]] || [ ! -s "$work/$mode.txt" ]; then
     echo "$mode: exit status $code, printed \"$out\""
     status=1
   fi
