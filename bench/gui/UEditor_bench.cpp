@@ -103,11 +103,7 @@ void Trigger(TFmMain& main, const char* name) { main.findChild<QAction*>(name)->
 void Route(TFmMain& main, const char* name, TPaintWatch& watch) {
   watch.Expect([&main] { return !main.IsWorking(); });
   Trigger(main, name);
-  QElapsedTimer bound;
-  bound.start();
-  while (main.IsWorking() && bound.elapsed() < 120000)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-  if (!watch.AwaitPaint()) std::fprintf(stderr, "the routing pane was not painted\n");
+  if (!watch.AwaitPaint(120000)) std::fprintf(stderr, "the routing pane was not painted\n");
 }
 
 }  // namespace

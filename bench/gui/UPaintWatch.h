@@ -2,10 +2,10 @@
 // expect a paint.
 #pragma once
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QObject>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <utility>
@@ -21,22 +21,31 @@ class TPaintWatch : public QObject {
     Painted = false;
     Ready = std::move(ready);
   }
-  // True once a paint that counts has happened; false after the time bound.
+  // True once a paint that counts has happened; false after the time bound. The event loop
+  // sleeps between events, as the program's own does, instead of turning without end beside
+  // the work's threads.
   bool AwaitPaint(int boundMs = 60000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!Painted && timer.elapsed() < boundMs)
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    if (Painted) return true;
+    QEventLoop loop;
+    QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
+    Waiting = &loop;
+    loop.exec();
+    Waiting = nullptr;
     return Painted;
   }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint && (!Ready || Ready())) Painted = true;
+    if (event->type() == QEvent::Paint && !Painted && (!Ready || Ready())) {
+      Painted = true;
+      // After this paint, so that it is done when the waiting ends.
+      if (Waiting) QMetaObject::invokeMethod(Waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    }
     return false;
   }
 
  private:
   bool Painted = false;
   std::function<bool()> Ready;
+  QEventLoop* Waiting = nullptr;
 };
