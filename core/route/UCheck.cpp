@@ -161,10 +161,11 @@ class TChecker {
   // The IWAD and the PWADs: which load, and the maps they hold, a later WAD's map replacing an
   // earlier one of the same name.
   void ReadWads() {
+    // The IWAD's name as given or found; Load finds it in the server's folder.
     std::string iwad;
     if (Line.Iwad) {
-      iwad = PathIn(ServerDir, *Line.Iwad);
-      if (!IsFile(iwad)) {
+      iwad = *Line.Iwad;
+      if (!IsFile(PathIn(ServerDir, iwad))) {
         Find(TFindingKind::Error, Cmd(), Line.IwadPosition,
              "Cannot find the specified IWAD '" + *Line.Iwad + "'.", "the server stops");
         iwad.clear();
@@ -179,7 +180,7 @@ class TChecker {
              "without -iwad the server looks in " + (ServerDir.empty() ? "its folder" : ServerDir) +
                  ", and stops");
       } else {
-        iwad = PathIn(ServerDir, found[0]);
+        iwad = found[0];
         Find(TFindingKind::Note, Cmd(), 0, "",
              "without -iwad the check assumes " + found[0] + " (found: " + Joined(found) +
                  "); which one the server takes among several was not measured");

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/text/UNativeName.h"
 #include "support/TempDir.h"
 #include "support/WadBytes.h"
 
@@ -76,6 +78,23 @@ TEST_F(CheckTest, TheWadsAndTheirMaps) {
           P("extra.wad") +
           " has empty lumps: the server stops on such a map at start, and what it does when the "
           "rotation reaches it was not measured\n");
+}
+
+// A DOOM folder named relative to the working folder, as a shell user types it: the WADs are
+// found in it once, with -iwad and without.
+TEST_F(CheckTest, ARelativeDoomFolderFindsItsWads) {
+  Doom.Write("a.cfg", Sound);
+  const std::filesystem::path doom = NativePath(Doom.Dir()).parent_path();  // without its '/'
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(doom.parent_path());
+  const std::string relative = NameOfPath(doom.filename()) + "/";
+  for (const Args& args : {Args{"-cfg", "a.cfg", "-iwad", "doom2.wad"}, Args{"-cfg", "a.cfg"}}) {
+    const std::string findings = FindingsText(CheckLaunch(args, relative));
+    EXPECT_EQ(findings.find("Can't find"), std::string::npos) << findings;
+    EXPECT_EQ(findings.find("No map"), std::string::npos) << findings;
+    EXPECT_EQ(findings.find("error"), std::string::npos) << findings;
+  }
+  std::filesystem::current_path(before);
 }
 
 TEST_F(CheckTest, WhatStopsTheServer) {
