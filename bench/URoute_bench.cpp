@@ -20,7 +20,6 @@
 #include "bench/UIncludeTree.h"
 #include "core/effective/UDeleteComments.h"
 #include "core/effective/UDeleteDoubles.h"
-#include "core/effective/UDoublesAhead.h"
 #include "core/effective/UEngine.h"
 #include "core/route/URouteCfg.h"
 #include "core/text/UCustomString.h"

@@ -9,7 +9,6 @@
 #include "cli/UCli.h"
 #include "core/effective/UDeleteComments.h"
 #include "core/effective/UDeleteDoubles.h"
-#include "core/effective/UDoublesAhead.h"
 #include "core/settings/UIni.h"
 #include "core/text/UConst.h"
 #include "fuzz/FuzzSupport.h"

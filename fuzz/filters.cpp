@@ -7,7 +7,6 @@
 
 #include "core/effective/UDeleteComments.h"
 #include "core/effective/UDeleteDoubles.h"
-#include "core/effective/UDoublesAhead.h"
 #include "core/text/UCustomString.h"
 #include "fuzz/FuzzSupport.h"
 #include "support/WalkKept.h"

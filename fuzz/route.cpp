@@ -9,7 +9,6 @@
 
 #include "core/effective/UDeleteComments.h"
 #include "core/effective/UDeleteDoubles.h"
-#include "core/effective/UDoublesAhead.h"
 #include "core/effective/UEngine.h"
 #include "core/route/URouteCfg.h"
 #include "core/text/UConst.h"

@@ -124,11 +124,13 @@ size_t KeepLinesInPlace(std::string& text, std::string_view lineEnd, std::vector
   return size;
 }
 
-}  // namespace
-
+// Whether the text's result may be written in its own memory: its line breaks are no shorter
+// than the line end asked for.
 bool FitsInPlace(std::string_view text, std::string_view lineEnd) {
   return lineEnd.size() <= 1 || (lineEnd.size() == 2 && !HasBareLineFeed(text));
 }
+
+}  // namespace
 
 std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept,
                           std::string_view lineEnd) {
@@ -142,8 +144,7 @@ std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept,
 
 // A line read is followed by at least one byte of line break (two for CR LF text without a
 // bare LF), so the write position never passes the line being read.
-std::string DeleteDoublesOnOneThread(std::string&& text, std::vector<size_t>* kept,
-                                     std::string_view lineEnd) {
+std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept, std::string_view lineEnd) {
   if (!FitsInPlace(text, lineEnd)) return DeleteDoubles(std::string_view(text), kept, lineEnd);
   if (FindAliasWord(text, 0) == std::string_view::npos) {
     text.resize(KeepLinesInPlace(text, lineEnd, kept));

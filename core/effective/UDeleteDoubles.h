@@ -17,10 +17,7 @@
 std::string DeleteDoubles(std::string_view text, std::vector<size_t>* kept = nullptr,
                           std::string_view lineEnd = "\r\n");
 
-// Whether DeleteDoubles may write the text's result in its own memory: its line breaks are
+// The same of a text it may reuse: written in the text's own memory when its line breaks are
 // no shorter than the line end asked for.
-bool FitsInPlace(std::string_view text, std::string_view lineEnd);
-
-// DeleteDoubles on one thread, in the text's own memory where it can.
-std::string DeleteDoublesOnOneThread(std::string&& text, std::vector<size_t>* kept,
-                                     std::string_view lineEnd);
+std::string DeleteDoubles(std::string&& text, std::vector<size_t>* kept = nullptr,
+                          std::string_view lineEnd = "\r\n");

@@ -3,27 +3,25 @@
 
 #include "core/text/ULineReader.h"
 
-// The alias runs of a text in order. An alias is run by a command whose first word names it
-// after its definition and before its removal, and that is no command of the server's.
-std::vector<TAliasRun> AliasRuns(std::string_view text, TNames& names) {
-  std::vector<TAliasRun> runs;
-  TKeyMap defined;
-  TServerLine reading;
+void TAliasRunFinder::Line(std::string_view line, size_t index) {
+  if (MarkStart(line) != std::string_view::npos) return;
+  Reading.Read(line);
+  const auto commands = Reading.Commands();
+  for (size_t c = 0; c < commands.size(); ++c) {
+    const TCommandReading command = ReadCommand(Reading, commands[c]);
+    const auto key = [&] { return TKey{TKeySpace::Alias, Names.Of(Reading, *command.Name)}; };
+    if (command.Kind == TCommandKind::AliasDefine || command.Kind == TCommandKind::AliasRemove)
+      Defined.Set(key(), command.Kind == TCommandKind::AliasDefine);
+    else if ((command.Kind == TCommandKind::Assign || command.Kind == TCommandKind::Query) &&
+             Defined.Get(key()))
+      Runs.push_back({index, c});
+  }
+}
+
+std::vector<TAliasRun> AliasRuns(std::string_view text) {
+  TAliasRunFinder finder;
   TLineReader reader(text, TLineReader::TRules::LineAtRules);
   size_t index = 0;
-  for (std::string_view line; reader.Next(line); ++index) {
-    if (MarkStart(line) != std::string_view::npos) continue;
-    reading.Read(line);
-    const auto commands = reading.Commands();
-    for (size_t c = 0; c < commands.size(); ++c) {
-      const TCommandReading command = ReadCommand(reading, commands[c]);
-      const auto key = [&] { return TKey{TKeySpace::Alias, names.Of(reading, *command.Name)}; };
-      if (command.Kind == TCommandKind::AliasDefine || command.Kind == TCommandKind::AliasRemove)
-        defined.Set(key(), command.Kind == TCommandKind::AliasDefine);
-      else if ((command.Kind == TCommandKind::Assign || command.Kind == TCommandKind::Query) &&
-               defined.Get(key()))
-        runs.push_back({index, c});
-    }
-  }
-  return runs;
+  for (std::string_view line; reader.Next(line); ++index) finder.Line(line, index);
+  return std::move(finder.Runs);
 }

@@ -37,9 +37,23 @@ struct TAliasRun {
   size_t Command;
 };
 
-// The alias runs of a text in order. An alias is run by a command whose first word names it
-// after its definition and before its removal, and that is no command of the server's.
-std::vector<TAliasRun> AliasRuns(std::string_view text, TNames& names);
+// Finds the alias runs of lines handed over in order. An alias is run by a command whose first
+// word names it after its definition and before its removal, and that is no command of the
+// server's.
+class TAliasRunFinder {
+ public:
+  // Line `index`, after every line before it.
+  void Line(std::string_view line, size_t index);
+  std::vector<TAliasRun> Runs;
+
+ private:
+  TNames Names;
+  TKeyMap Defined;
+  TServerLine Reading;
+};
+
+// The alias runs of a text in order, its lines as LineAt gives them.
+std::vector<TAliasRun> AliasRuns(std::string_view text);
 
 // The walk of DeleteDoubles from the last line to the first: what it has seen later decides
 // whether a command of an earlier line still has effect.
@@ -48,15 +62,23 @@ class TDoublesWalk {
   // Without followAliases no command counts as an alias run: exact for a text that defines no
   // alias, which MetAliasDefinition tells after the walk.
   TDoublesWalk(std::string_view text, bool followAliases) : TextEnd(text.data() + text.size()) {
-    if (followAliases) Runs = AliasRuns(text, Names);
+    if (followAliases) Runs = AliasRuns(text);
   }
+
+  // A walk over lines that lie apart, which follows the alias runs given (found over lines
+  // numbered as the walk numbers them).
+  explicit TDoublesWalk(std::vector<TAliasRun> runs) : TextEnd(nullptr), Runs(std::move(runs)) {}
 
   bool MetAliasDefinition() const { return MetDefinition; }
 
   // Whether line `index` stays, given every line after it; what it sets is noted.
   bool Keeps(std::string_view line, size_t index, bool nothingKept) {
+    return Keeps(line, index, nothingKept, TextEnd);
+  }
+  // The same for a line whose bytes may be read up to readable.
+  bool Keeps(std::string_view line, size_t index, bool nothingKept, const char* readable) {
     if (!Runs.empty()) return InBlock(line, KeepsRead(line, index, nothingKept));
-    return KeepsCoded(CodeOf(line, Keys, TextEnd), line, index, nothingKept);
+    return KeepsCoded(CodeOf(line, Keys, readable), line, index, nothingKept);
   }
 
   // The same for a line coded with the walk's own map.

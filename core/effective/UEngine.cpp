@@ -1,14 +1,13 @@
 // The engine's one entry point: what is asked, the path that makes it, and the result.
 #include "core/effective/UEngine.h"
 
-#include <optional>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "core/effective/UDeleteComments.h"
 #include "core/effective/UDeleteDoubles.h"
-#include "core/effective/UDoublesAhead.h"
-#include "core/effective/UDoublesOfRuns.h"
+#include "core/effective/UDoublesOfPieces.h"
 #include "core/effective/UPieceThreads.h"
 
 namespace {
@@ -27,74 +26,58 @@ TEngineResult ResultOf(TRouting routing, TEnginePath path, size_t threads = 1) {
   return result;
 }
 
-// The routing written out whole, or handed to the stream as it grows; with a reader, the
-// reader is told of it as it is written and once it is complete.
-TRouting Route(const TEngineAsk& ask, bool dropComments, TDoublesAhead* ahead) {
+// The routing written out whole, or handed to the stream as it grows (with origins, each line
+// after its origin).
+TRouting Route(const TEngineAsk& ask) {
   const bool streamed = ask.Form == TEngineForm::Route && ask.Stream;
   TRouteBuilder builder(std::string(ask.DoomDir), ask.Limit, ask.WithOrigins, ask.ReadLimit,
                         {.LineEnd = ask.LineEnd,
-                         .DropComments = dropComments,
+                         .DropComments = false,
                          .Sink = streamed ? ask.Stream : TRouteOutput{}.Sink,
                          .Cancel = ask.Cancel,
-                         .Reader = ahead,
+                         .Reader = nullptr,
                          .Runs = nullptr,
                          .Prefixed = streamed && ask.WithOrigins});
-  try {
-    builder.RouteFile(1, ask.Text, ask.FileName);
-  } catch (...) {
-    // No memory for the routing: the reader's threads stop reading its text before the text
-    // goes with the builder.
-    if (ahead) ahead->Moving();
-    throw;
-  }
-  if (ahead && !Cancelled(ask)) ahead->Complete(builder.WrittenSoFar());
+  builder.RouteFile(1, ask.Text, ask.FileName);
   return TRouting{builder.TakeOutput(), builder.ErrorWritten, builder.TakeOrigins()};
 }
 
-// Without origins the routing is never written whole: its runs of lines are read on threads
-// while further files are routed. Nothing when a limit cuts the routing, which then tells
-// where, when it may define an alias, or when it is cancelled.
-std::optional<TEngineResult> EffectiveOfRuns(const TEngineAsk& ask, const TEngineTuning& tuning) {
-  TDoublesOfRuns runs(ask.LineEnd, ask.Limit, tuning.Piece, tuning.Threads);
-  TRouteBuilder builder(std::string(ask.DoomDir), ask.Limit, false, ask.ReadLimit,
+TEnginePath PathOf(const TDoublesOfPiecesResult& kept) {
+  if (kept.Cut) return kept.Aliases ? TEnginePath::PiecesCutAliases : TEnginePath::PiecesCut;
+  return kept.Aliases ? TEnginePath::PiecesAliases : TEnginePath::Pieces;
+}
+
+// The routing is never written whole: its runs of lines are read on threads while further
+// files are routed. Cancelled, the result is empty.
+TEngineResult EffectiveOfRuns(const TEngineAsk& ask, const TEngineTuning& tuning) {
+  TDoublesOfPieces pieces({.LineEnd = ask.LineEnd,
+                           .Limit = ask.Limit,
+                           .Origins = ask.WithOrigins,
+                           .Piece = tuning.Piece,
+                           .Threads = tuning.Threads});
+  TRouteBuilder builder(std::string(ask.DoomDir), ask.Limit, ask.WithOrigins, ask.ReadLimit,
                         {.LineEnd = ask.LineEnd,
-                         .DropComments = true,
+                         .DropComments = false,
                          .Sink = {},
                          .Cancel = ask.Cancel,
                          .Reader = nullptr,
-                         .Runs = &runs});
+                         .Runs = &pieces});
   builder.RouteFile(1, ask.Text, ask.FileName);
-  // Cancelled, the routing written out stops at its next line too.
-  if (builder.Stopped) return std::nullopt;
-  std::optional<std::string> effective = runs.Finish();
-  if (!effective) return std::nullopt;
-  return ResultOf({std::move(*effective), builder.ErrorWritten, {}}, TEnginePath::Runs,
-                  runs.ThreadsUsed());
-}
-
-// The path a read-ahead took: on threads, or alone because its pieces were of no use, or
-// alone because the text was too small to share out.
-TEnginePath AheadPath(const TDoublesAhead& ahead, size_t size, const TEngineTuning& tuning) {
-  if (ahead.ThreadsUsed() > 1) return TEnginePath::ReadAhead;
-  return ThreadsFor(size, tuning.Piece, tuning.Threads) > 1 ? TEnginePath::ReadAheadAlone
-                                                            : TEnginePath::Whole;
-}
-
-// The routing without its comments, its pieces coded as it is written; then one walk.
-TEngineResult EffectiveOfRouting(const TEngineAsk& ask, const TEngineTuning& tuning,
-                                 TEnginePath gaveUp) {
-  TDoublesAhead ahead(tuning.Piece, tuning.Threads);
-  TRouting routing = Route(ask, true, &ahead);
-  if (Cancelled(ask)) return ResultOf(std::move(routing), TEnginePath::Whole);
-  const TEnginePath path =
-      gaveUp == TEnginePath::Whole ? AheadPath(ahead, routing.Text.size(), tuning) : gaveUp;
-  const size_t threads = ahead.ThreadsUsed();
-  std::vector<size_t> kept;
-  routing.Text =
-      ahead.Finish(std::move(routing.Text), ask.WithOrigins ? &kept : nullptr, ask.LineEnd);
-  GiveBackRoom(routing.Text);
-  if (ask.WithOrigins) routing.Origins.Keep(kept);
-  return ResultOf(std::move(routing), path, threads);
+  TEngineResult result;
+  result.Path = TEnginePath::Pieces;
+  if (Cancelled(ask)) return result;
+  TDoublesOfPiecesResult kept = pieces.Finish();
+  result.Text = std::move(kept.Text);
+  result.ErrorWritten = builder.ErrorWritten || kept.Cut;
+  if (ask.WithOrigins) {
+    result.Origins.Files = std::move(builder.TakeOrigins().Files);
+    // The router may have opened files past the cut before it was told to stop.
+    result.Origins.Files.resize(std::min(result.Origins.Files.size(), kept.Files));
+    result.Origins.Lines = std::move(kept.Origins);
+  }
+  result.Path = PathOf(kept);
+  result.Threads = kept.Threads;
+  return result;
 }
 
 TEngineResult Filtered(const TEngineAsk& ask, std::string text, std::vector<size_t>& kept,
@@ -107,14 +90,22 @@ TEngineResult Filtered(const TEngineAsk& ask, std::string text, std::vector<size
   return result;
 }
 
+// A text of two pieces or more is read in pieces on threads; a smaller one on this thread.
 TEngineResult DoublesOfText(const TEngineAsk& ask, const TEngineTuning& tuning) {
   std::vector<size_t> kept;
-  std::vector<size_t>* const keep = ask.TextOrigins ? &kept : nullptr;
-  TDoublesAhead ahead(tuning.Piece, tuning.Threads);
-  ahead.Complete(ask.Text);
-  std::string left = ahead.FinishCopy(ask.Text, keep, ask.LineEnd);
-  return Filtered(ask, std::move(left), kept, AheadPath(ahead, ask.Text.size(), tuning),
-                  ahead.ThreadsUsed());
+  const size_t threads = ThreadsFor(ask.Text.size(), tuning.Piece, tuning.Threads);
+  if (threads < 2 || !TDoublesOfPieces::Fits(ask.Text)) {
+    std::string left = DeleteDoubles(ask.Text, ask.TextOrigins ? &kept : nullptr, ask.LineEnd);
+    return Filtered(ask, std::move(left), kept, TEnginePath::Whole);
+  }
+  TDoublesOfPieces pieces({.LineEnd = ask.LineEnd,
+                           .Limit = SIZE_MAX,
+                           .Origins = ask.TextOrigins != nullptr,
+                           .Piece = tuning.Piece,
+                           .Threads = tuning.Threads});
+  pieces.AddText(ask.Text);
+  TDoublesOfPiecesResult left = pieces.Finish();
+  return Filtered(ask, std::move(left.Text), left.Kept, PathOf(left), left.Threads);
 }
 
 }  // namespace
@@ -125,18 +116,16 @@ TEngineResult DoublesOfText(const TEngineAsk& ask, const TEngineTuning& tuning) 
 //   Route           otherwise                                         Whole
 //   Values          -                                                 Whole (the server's order)
 //   DeleteComments  -                                                 Whole (one pass)
-//   DeleteDoubles   a text of two pieces or more, threads to share    ReadAhead
-//                   such a text that defines an alias                 ReadAheadAlone
+//   DeleteDoubles   a text of two pieces or more, threads to share    Pieces...
 //                   otherwise                                         Whole
-//   Effective       no origins, no limit reached, no alias            Runs
-//                   no origins, else                                  RunsThenRouted
-//   Effective       origins: as DeleteDoubles, of the routing without comments as it is
-//                   written (read ahead from four pieces on)
+//   Effective       -                                                 Pieces... (the runs)
+// Pieces... is Pieces, or where the limit cut the routing PiecesCut, where the letters of
+// "alias" appear PiecesAliases, both PiecesCutAliases. The runs' pieces are read on threads
+// from four pieces on.
 TEngineResult RunEngine(const TEngineAsk& ask, const TEngineTuning& tuning) {
   switch (ask.Form) {
     case TEngineForm::Route: {
-      return ResultOf(Route(ask, false, nullptr),
-                      ask.Stream ? TEnginePath::Streamed : TEnginePath::Whole);
+      return ResultOf(Route(ask), ask.Stream ? TEnginePath::Streamed : TEnginePath::Whole);
     }
     case TEngineForm::Values: {
       TEngineResult result;
@@ -163,10 +152,7 @@ TEngineResult RunEngine(const TEngineAsk& ask, const TEngineTuning& tuning) {
     case TEngineForm::DeleteDoubles:
       return DoublesOfText(ask, tuning);
     case TEngineForm::Effective:
-      if (ask.WithOrigins) return EffectiveOfRouting(ask, tuning, TEnginePath::Whole);
-      if (std::optional<TEngineResult> effective = EffectiveOfRuns(ask, tuning))
-        return std::move(*effective);
-      return EffectiveOfRouting(ask, tuning, TEnginePath::RunsThenRouted);
+      return EffectiveOfRuns(ask, tuning);
   }
   return {};
 }

@@ -59,14 +59,16 @@ struct TEngineAsk {
 
 // The path that made a result, for tests and the benchmark to see.
 enum class TEnginePath : uint8_t {
-  Whole,           // written whole on the caller's thread: the routing, values, a small filter
-  Streamed,        // the routing handed to the stream as it was built
-  Runs,            // the effective configuration of the runs between exec lines, never
-                   // written out whole
-  RunsThenRouted,  // the runs gave up (a limit cut the routing, or it may define an alias):
-                   // routed again, its pieces read ahead
-  ReadAhead,       // pieces coded as the text grew (or once it was whole), then one walk
-  ReadAheadAlone,  // the pieces were of no use (the text defines an alias): one walk alone
+  Whole,     // written whole on the caller's thread: the routing, values, a small filter
+  Streamed,  // the routing handed to the stream as it was built
+  Pieces,    // read in pieces (the routing's runs, or a text's), settled in order, one walk
+  // The same, continued where the limit cut the routing: the piece at the cut read again up
+  // to the line that does not fit.
+  PiecesCut,
+  // The same, from the first piece with the letters of "alias" on read again in full, for the
+  // walk that follows aliases.
+  PiecesAliases,
+  PiecesCutAliases,  // both
 };
 
 struct TEngineResult {

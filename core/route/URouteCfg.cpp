@@ -120,7 +120,7 @@ bool TRouteBuilder::AddRouteLine(std::string_view line, int depth, TLineOrigin o
 bool TRouteBuilder::AddLine(std::string_view line, size_t indent, TLineOrigin origin,
                             const char* readable) {
   if (Output.Runs) {  // the runs count the limit once they are read
-    Output.Runs->AddLine(line, indent);
+    Output.Runs->AddLine(line, indent, origin);
     return true;
   }
   const size_t needed = RoutingLineSize(indent, line.size()) - (Size == 0 ? 2 : 0);
@@ -143,7 +143,10 @@ bool TRouteBuilder::AddLine(std::string_view line, size_t indent, TLineOrigin or
 void TRouteBuilder::Stop(TLineOrigin origin) {
   Stopped = true;
   ErrorWritten = true;
-  if (Output.Runs) return;
+  if (Output.Runs) {
+    Output.Runs->AddLastLine(Const::RouteTooLarge, origin);
+    return;
+  }
   if (WithOrigins) Origins.Lines.push_back(origin);
   if (Output.Prefixed)
     AppendPrefixed(origin, 0, Const::RouteTooLarge);
@@ -265,6 +268,7 @@ void TRouteBuilder::RouteFile(int depth, std::string_view text, std::string_view
     if (WithOrigins) {
       file = static_cast<uint32_t>(Origins.Files.size());
       Origins.Files.emplace_back(name);
+      if (Output.Runs) Output.Runs->AddFile();
     }
     if (Output.Prefixed) file = static_cast<uint32_t>(OpenFiles.size() - 1);
     RouteLines(depth, text, file);
@@ -307,7 +311,7 @@ VOSTREL_INLINE bool TRouteBuilder::AddPrefixedLine(std::string_view line, std::s
 // rules); a line is read as the server reads it only when the letters of "exec" are in it.
 void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) {
   if (Output.Runs) {
-    RouteRuns(depth, text);
+    RouteRuns(depth, text, file);
     return;
   }
   const size_t indent = IndentOf(depth);
@@ -349,11 +353,14 @@ void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) 
 
 // Only a line where the letters of "exec" appear is read here; the lines between go to the
 // runs as they are, read on other threads. The routing stops as soon as the runs give up.
-void TRouteBuilder::RouteRuns(int depth, std::string_view text) {
+// With origins, the line breaks of each run are counted for the exec line after it.
+void TRouteBuilder::RouteRuns(int depth, std::string_view text, uint32_t file) {
   const size_t indent = IndentOf(depth);
   const size_t size = text.size();
   const std::shared_ptr<const std::string> owner = Owner;
   const auto isBreak = [&](size_t at) { return text[at] == '\r' || text[at] == '\n'; };
+  TLineBreaks breaks(text);
+  uint32_t number = 1;  // of the line at begin
   for (size_t begin = 0; !Stopped;) {
     if (CancelRequested() || Output.Runs->GivesUp()) {
       Stopped = true;
@@ -361,15 +368,18 @@ void TRouteBuilder::RouteRuns(int depth, std::string_view text) {
     }
     const size_t exec = FindExecWord(text, begin);
     if (exec == std::string_view::npos) {
-      Output.Runs->AddRun(owner, text, begin, size, indent);
+      Output.Runs->AddRun(owner, text, begin, size, indent, {file, number});
       break;
     }
     size_t start = exec;
     while (start > begin && !isBreak(start - 1)) --start;
     size_t end = exec;
     while (end < size && !isBreak(end)) ++end;
-    Output.Runs->AddRun(owner, text, begin, start, indent);
-    RouteExecLine(depth, text.substr(start, end - start), {});
+    Output.Runs->AddRun(owner, text, begin, start, indent, {file, number});
+    if (WithOrigins)
+      for (size_t at = breaks.Next(begin); at < start; at = breaks.Next(AfterLineBreak(text, at)))
+        ++number;
+    RouteExecLine(depth, text.substr(start, end - start), {file, number++});
     if (end == size) break;
     begin = AfterLineBreak(text, end);
   }

@@ -109,7 +109,7 @@ class TRouteBuilder {
   void RouteLines(int depth, std::string_view text, uint32_t file);
   bool AddPrefixedLine(std::string_view line, std::string_view head, size_t indent,
                        const char* readable);
-  void RouteRuns(int depth, std::string_view text);
+  void RouteRuns(int depth, std::string_view text, uint32_t file);
   void RouteExecLine(int depth, std::string_view line, TLineOrigin origin);
   bool AddPlainLine(std::string_view line, size_t indent, const char* readable);
   bool AddLine(std::string_view line, size_t indent, TLineOrigin origin,

@@ -9,7 +9,7 @@
 
 #include "core/effective/UDeleteComments.h"
 #include "core/effective/UDeleteDoubles.h"
-#include "core/effective/UDoublesAhead.h"
+#include "core/effective/UEngine.h"
 #include "core/route/URouteCfg.h"
 #include "core/text/UCustomString.h"
 #include "core/text/ULineReader.h"
@@ -551,9 +551,9 @@ TEST(Filters, linesOfSeveralCommands_stayAsTheFullReadingDecides) {
 
 // A text of many pieces has its lines read on several threads at once (pieces of 4 KiB here,
 // of 1 MiB in the program): the lines kept and their numbers are those of the one-thread
-// filter, also where a piece defines an alias (then the whole text is filtered as one) and with
-// CR LF line ends.
-TEST(Filters, DoublesAhead_textsOfManyPiecesGiveTheOneThreadResult) {
+// filter, also where a piece defines an alias (the walk follows it over the pieces from there
+// on) and with CR LF line ends.
+TEST(Filters, DoublesInPieces_textsOfManyPiecesGiveTheOneThreadResult) {
   // Most lines with a number of their own in the name: many names, set more than once.
   struct TPiece {
     std::string Before;
@@ -596,12 +596,22 @@ TEST(Filters, DoublesAhead_textsOfManyPiecesGiveTheOneThreadResult) {
     if (variant == 2) text = UniformLineEnds(text);
     std::vector<size_t> keptOne;
     const std::string one = DeleteDoubles(std::string_view(text), &keptOne, lineEnd);
+    // Each line's origin tells its number: those kept are the lines that stay.
+    TRouteOrigins origins{{"t.cfg"}, {}};
+    const auto numbered = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    for (size_t line = 0; line < numbered; ++line)
+      origins.Lines.push_back({0, static_cast<uint32_t>(line)});
+    TEngineAsk ask;
+    ask.Form = TEngineForm::DeleteDoubles;
+    ask.Text = text;
+    ask.TextOrigins = &origins;
+    ask.LineEnd = lineEnd;
+    const TEngineResult many = RunEngine(ask, {size_t{4} << 10, 4});
+    EXPECT_EQ(many.Text, one) << "variant " << variant;
+    EXPECT_EQ(many.Threads, 4U) << "variant " << variant;
     std::vector<size_t> keptMany;
-    TDoublesAhead ahead(size_t{4} << 10);
-    ahead.Complete(text);
-    const std::string many = ahead.Finish(std::string(text), &keptMany, lineEnd);
-    EXPECT_EQ(many, one) << "variant " << variant;
+    for (const TLineOrigin origin : many.Origins.Lines) keptMany.push_back(origin.Line);
     EXPECT_EQ(keptMany, keptOne) << "variant " << variant;
-    EXPECT_LT(many.size(), text.size() / 2) << "variant " << variant;
+    EXPECT_LT(many.Text.size(), text.size() / 2) << "variant " << variant;
   }
 }

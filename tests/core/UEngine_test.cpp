@@ -191,6 +191,9 @@ std::vector<TCase> WriteCases(const TTempDir& doom) {
   // A routing of several MiB: a file executed many times, read in pieces of 4 KiB.
   std::string big = RandomText(random, 1, 1, false, (Watched ? 24 : 200) * KiB);
   doom.Write("big.cfg", big);
+  // The limit cuts the routing within a large file, after an alias is defined and run or not.
+  cases.push_back({"exec big.cfg\r\nexec big.cfg\r\n", big.size() / 2});
+  cases.push_back({"alias a \"x 1\"\r\nexec big.cfg\r\na\r\nexec big.cfg\r\n", big.size() / 2});
   cases.push_back({"exec big.cfg\r\n" + std::string(9, ' ') +
                        "exec big.cfg big.cfg big.cfg\r\n"
                        "exec big.cfg; exec big.cfg big.cfg\nexec big.cfg\rexec big.cfg big.cfg",
@@ -221,13 +224,12 @@ TReferences ReferencesOf(const TCase& test, const std::string& doomDir) {
 }
 
 // What a row should give (CR LF), and what the row's pieces read: the runs every line of the
-// files, the read-ahead of the effective configuration the routing without its comments, a
-// filter its text.
+// routing, a filter its text.
 struct TReference {
   const TRouting& Routing;
   const TRouting& Expected;
   bool AliasLetters;
-  size_t ReadSize;  // as the row writes it: a routing joined by LF is one byte a line shorter
+  size_t ReadSize;
 };
 
 TReference ReferenceOf(const TRow& row, const TReferences& refs) {
@@ -235,13 +237,8 @@ TReference ReferenceOf(const TRow& row, const TReferences& refs) {
                              : row.Form == TEngineForm::DeleteComments ? refs.Comments
                              : row.Form == TEngineForm::DeleteDoubles  ? refs.Doubles
                                                                        : refs.Routing;
-  const std::string_view read = row.Form == TEngineForm::Effective && row.Origins
-                                    ? std::string_view(refs.Comments.Text)
-                                    : std::string_view(refs.Routing.Text);
-  size_t size = read.size();
-  if (row.Form == TEngineForm::Effective && row.LineEnd[0] == '\n')
-    size -= static_cast<size_t>(std::count(read.begin(), read.end(), '\n'));
-  return {refs.Routing, expected, FindAliasWord(read, 0) != std::string_view::npos, size};
+  const std::string_view read = refs.Routing.Text;
+  return {refs.Routing, expected, FindAliasWord(read, 0) != std::string_view::npos, read.size()};
 }
 
 // The path a row must take, and whether it must run on more than one thread (false: on one;
@@ -258,6 +255,9 @@ TExpectedPath ExpectedPath(const TRow& row, const TReference& ref) {
   std::optional<bool> threaded;
   if (row.Tuning.Threads == 1 || pieces < 2) threaded = false;
   if (row.Tuning.Threads > 1 && pieces >= 16) threaded = true;
+  const TEnginePath pieced =
+      cut ? (ref.AliasLetters ? TEnginePath::PiecesCutAliases : TEnginePath::PiecesCut)
+          : (ref.AliasLetters ? TEnginePath::PiecesAliases : TEnginePath::Pieces);
   switch (row.Form) {
     case TEngineForm::Route:
       return {row.Origins ? TEnginePath::Whole : TEnginePath::Streamed, false};
@@ -265,16 +265,12 @@ TExpectedPath ExpectedPath(const TRow& row, const TReference& ref) {
     case TEngineForm::Values:
       return {TEnginePath::Whole, false};
     case TEngineForm::Effective:
-      if (!row.Origins) {
-        if (cut || ref.AliasLetters) return {TEnginePath::RunsThenRouted, std::nullopt};
-        return {TEnginePath::Runs, threaded};
-      }
-      [[fallthrough]];
+      return {pieced, threaded};
     case TEngineForm::DeleteDoubles:
+      // A text of two pieces is shared out as soon as there are threads to share it; no limit
+      // cuts it.
       if (threaded == false) return {TEnginePath::Whole, false};
-      if (ref.AliasLetters) return {TEnginePath::ReadAheadAlone, false};
-      if (threaded == true) return {TEnginePath::ReadAhead, true};
-      return {TEnginePath::ReadAhead, std::nullopt};
+      return {ref.AliasLetters ? TEnginePath::PiecesAliases : TEnginePath::Pieces, true};
   }
   return {TEnginePath::Whole, false};
 }
@@ -396,13 +392,16 @@ TEST(Engine, routeWithOriginsStreamed_writesEachLineAfterItsOrigin) {
   }
 }
 
-TEST(Engine, effective_fromTheRunsOrRoutedAgain_givesTheRoutingFiltered) {
-  RunRows(TEngineForm::Effective, {false}, {TEnginePath::Runs, TEnginePath::RunsThenRouted});
+TEST(Engine, effective_ofTheRunsCutOrFollowingAliases_givesTheRoutingFiltered) {
+  RunRows(TEngineForm::Effective, {false},
+          {TEnginePath::Pieces, TEnginePath::PiecesCut, TEnginePath::PiecesAliases,
+           TEnginePath::PiecesCutAliases});
 }
 
-TEST(Engine, effectiveWithOrigins_onEveryPath_givesTheRoutingFiltered) {
+TEST(Engine, effectiveWithOrigins_ofTheRunsCutOrFollowingAliases_givesTheRoutingFiltered) {
   RunRows(TEngineForm::Effective, {true},
-          {TEnginePath::Whole, TEnginePath::ReadAhead, TEnginePath::ReadAheadAlone});
+          {TEnginePath::Pieces, TEnginePath::PiecesCut, TEnginePath::PiecesAliases,
+           TEnginePath::PiecesCutAliases});
 }
 
 TEST(Engine, deleteComments_givesTheLiteralFilter) {
@@ -411,12 +410,12 @@ TEST(Engine, deleteComments_givesTheLiteralFilter) {
 
 TEST(Engine, deleteDoubles_onEveryPath_givesTheLiteralFilter) {
   RunRows(TEngineForm::DeleteDoubles, {false},
-          {TEnginePath::Whole, TEnginePath::ReadAhead, TEnginePath::ReadAheadAlone});
+          {TEnginePath::Whole, TEnginePath::Pieces, TEnginePath::PiecesAliases});
 }
 
 TEST(Engine, deleteDoublesWithOrigins_onEveryPath_givesTheLiteralFilter) {
   RunRows(TEngineForm::DeleteDoubles, {true},
-          {TEnginePath::Whole, TEnginePath::ReadAhead, TEnginePath::ReadAheadAlone});
+          {TEnginePath::Whole, TEnginePath::Pieces, TEnginePath::PiecesAliases});
 }
 
 }  // namespace

@@ -316,7 +316,7 @@ TEST_F(RouteTest, BuildRouting_includeBomb_endsAt64MiBWithSizeError) {
 
 TEST_F(RouteTest, ACancelledRoutingStopsAtItsNextLine) {
   // The bomb would take seconds to reach its size bound; cancelled, nothing past the top header
-  // is read, and the effective configuration does not go on to remove doubles either.
+  // is read, and the effective configuration is left empty: no doubles are removed.
   Doom.Write("bomb.cfg", "// " + std::string(4000, 'x') +
                              "\r\nexec bomb.cfg\r\nexec bomb.cfg\r\nexec bomb.cfg\r\n");
   const std::atomic<bool> cancel{true};
@@ -327,7 +327,7 @@ TEST_F(RouteTest, ACancelledRoutingStopsAtItsNextLine) {
   EXPECT_EQ(BuildEffectiveReport("a 1\r\na 2\r\nexec bomb.cfg", "top.cfg", Doom.Dir(),
                                  MaxRoutingSize, false, MaxRoutingRead, "\r\n", &cancel)
                 .Text,
-            "[top.cfg]");
+            "");
   const std::atomic<bool> goOn{false};
   EXPECT_EQ(BuildRoutingReport("a 1", "top.cfg", Doom.Dir(), MaxRoutingSize, false, MaxRoutingRead,
                                "\r\n", &goOn)
