@@ -32,10 +32,8 @@ TRouting Route(const TEngineAsk& ask) {
   const bool streamed = ask.Form == TEngineForm::Route && ask.Stream;
   TRouteBuilder builder(std::string(ask.DoomDir), ask.Limit, ask.WithOrigins, ask.ReadLimit,
                         {.LineEnd = ask.LineEnd,
-                         .DropComments = false,
                          .Sink = streamed ? ask.Stream : TRouteOutput{}.Sink,
                          .Cancel = ask.Cancel,
-                         .Reader = nullptr,
                          .Runs = nullptr,
                          .Prefixed = streamed && ask.WithOrigins});
   builder.RouteFile(1, ask.Text, ask.FileName);
@@ -55,13 +53,9 @@ TEngineResult EffectiveOfRuns(const TEngineAsk& ask, const TEngineTuning& tuning
                            .Origins = ask.WithOrigins,
                            .Piece = tuning.Piece,
                            .Threads = tuning.Threads});
-  TRouteBuilder builder(std::string(ask.DoomDir), ask.Limit, ask.WithOrigins, ask.ReadLimit,
-                        {.LineEnd = ask.LineEnd,
-                         .DropComments = false,
-                         .Sink = {},
-                         .Cancel = ask.Cancel,
-                         .Reader = nullptr,
-                         .Runs = &pieces});
+  TRouteBuilder builder(
+      std::string(ask.DoomDir), ask.Limit, ask.WithOrigins, ask.ReadLimit,
+      {.LineEnd = ask.LineEnd, .Sink = {}, .Cancel = ask.Cancel, .Runs = &pieces});
   builder.RouteFile(1, ask.Text, ask.FileName);
   TEngineResult result;
   result.Path = TEnginePath::Pieces;

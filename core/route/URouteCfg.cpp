@@ -24,7 +24,7 @@ namespace {
 
 // A sink takes the output in pieces of about this size.
 constexpr size_t SinkPiece = size_t{1} << 20;
-// The room a routing starts in; it is read ahead only once it is several times larger.
+// The room a routing starts in.
 constexpr size_t FirstRoom = size_t{1} << 20;
 
 // Bytes that may always be written past a line in the output, and read past its head in
@@ -129,7 +129,6 @@ bool TRouteBuilder::AddLine(std::string_view line, size_t indent, TLineOrigin or
     return false;
   }
   Size += needed;
-  if (Output.DropComments && IsCommentLine(line)) return true;
   if (WithOrigins) Origins.Lines.push_back(origin);
   if (Output.Prefixed)
     AppendPrefixed(origin, indent, line);
@@ -212,14 +211,9 @@ size_t TRouteBuilder::FullRoom() const {
 // steps grow from a page to 64 KiB: a short routing zero-fills no more than it needs.
 void TRouteBuilder::Grow(size_t bytes) {
   const size_t step = std::clamp(Text.size(), size_t{4} << 10, size_t{64} << 10);
-  // The text moves once, early, into the room for the largest routing; a reader of it waits
-  // meanwhile.
-  if (Used + bytes > Text.capacity()) {
-    if (Output.Reader) Output.Reader->Moving();
-    Text.reserve(std::max(FullRoom(), Used + bytes));
-  }
+  // The text moves once, early, into the room for the largest routing.
+  if (Used + bytes > Text.capacity()) Text.reserve(std::max(FullRoom(), Used + bytes));
   Text.resize(std::max(Used + bytes, std::min(Text.size() + step, Text.capacity())));
-  if (Output.Reader) Output.Reader->Written(WrittenSoFar());
 }
 
 std::string TRouteBuilder::TakeOutput() {
@@ -276,15 +270,14 @@ void TRouteBuilder::RouteFile(int depth, std::string_view text, std::string_view
   if (Output.Prefixed) OpenFiles.pop_back();
 }
 
-// The common line written at once (or left out, a comment): within the limit, after the
-// first line, no origin to note; false for any other line, which AddLine takes.
+// The common line written at once: within the limit, after the first line, no origin to note;
+// false for any other line, which AddLine takes.
 VOSTREL_INLINE bool TRouteBuilder::AddPlainLine(std::string_view line, size_t indent,
                                                 const char* readable) {
   const size_t head = Output.LineEnd.size() + indent;
   const size_t needed = RoutingLineSize(indent, line.size());
   if (WithOrigins || !Written || Size + needed > Limit || head > CopyStep) return false;
   Size += needed;
-  if (Output.DropComments && IsCommentLine(line)) return true;
   char* const out = Room(head + line.size() + CopyStep);
   std::memcpy(out, LineStart.data(), CopyStep);
   CopyPiece(out + head, line, readable);
@@ -299,7 +292,6 @@ VOSTREL_INLINE bool TRouteBuilder::AddPrefixedLine(std::string_view line, std::s
   const size_t needed = RoutingLineSize(indent, line.size());
   if (!Written || Size + needed > Limit) return false;
   Size += needed;
-  if (Output.DropComments && IsCommentLine(line)) return true;
   char* const out = Room(head.size() + line.size() + CopyStep);
   std::memcpy(out, head.data(), head.size());
   CopyPiece(out + head.size(), line, readable);
@@ -460,7 +452,7 @@ TRouting BuildRoutingReport(std::string_view text, std::string_view fileName,
                             size_t readLimit, std::string_view lineEnd,
                             const std::atomic<bool>* cancel) {
   TRouteBuilder builder(std::string(doomDir), limit, withOrigins, readLimit,
-                        {.LineEnd = lineEnd, .DropComments = false, .Sink = {}, .Cancel = cancel});
+                        {.LineEnd = lineEnd, .Sink = {}, .Cancel = cancel});
   builder.RouteFile(1, text, fileName);
   return TRouting{builder.TakeOutput(), builder.ErrorWritten, builder.TakeOrigins()};
 }

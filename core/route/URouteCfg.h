@@ -48,18 +48,14 @@ struct TRouteOrigins {
 // minutes. Past this the routing ends with "[ERROR: Routing too large!]" as well.
 inline constexpr size_t MaxRoutingRead = size_t{256} << 20;
 
-// How a routing is written: its line break, whether comment lines are left out (as
-// DeleteComments would drop them later), and, when Sink is set, where the output goes as it
+// How a routing is written: its line break and, when Sink is set, where the output goes as it
 // grows, so that a caller that only writes it out never holds all of it. When Cancel is set
 // and becomes true, the routing stops at the next line: a caller on another thread that no
 // longer wants the result gets it back soon, and throws it away.
 struct TRouteOutput {
   std::string_view LineEnd = "\r\n";
-  bool DropComments = false;
   std::function<void(std::string_view)> Sink;
   const std::atomic<bool>* Cancel = nullptr;
-  // Without a sink: told of the routing as it grows, to read its lines meanwhile.
-  TRoutingReader* Reader = nullptr;
   // Instead of writing the routing: the runs of lines between exec lines and the routing's own
   // lines go here, and the limit is left to it (an effective configuration without origins).
   TRunSink* Runs = nullptr;
@@ -90,14 +86,12 @@ class TRouteBuilder {
   // blocks, unchanged. A text's lines end at CR LF, a lone CR or a lone LF, as when the editor
   // loads a file. The header carries the origin given.
   void RouteFile(int depth, std::string_view text, std::string_view name, TLineOrigin header = {});
-  // Appends a non-empty line, indented for its depth; false when nothing was added. A comment
-  // line left out counts as added.
+  // Appends a non-empty line, indented for its depth; false when nothing was added.
   bool AddRouteLine(std::string_view line, int depth, TLineOrigin origin = {});
   // The routing built so far as one text, its lines joined by the output's line end; the
   // builder is left empty. With a sink, the rest goes to the sink and the text is empty.
   std::string TakeOutput();
   // The routing written so far, where it is written.
-  std::string_view WrittenSoFar() const { return std::string_view(Text.data(), Used); }
   // The origins of the lines built so far, when the builder was asked to note them.
   TRouteOrigins TakeOrigins() { return std::move(Origins); }
 

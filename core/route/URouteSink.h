@@ -9,21 +9,10 @@
 struct TLineOrigin;
 
 // What the routing's limit counts of a line: its bytes, its indentation and a CR LF before it,
-// whatever the line end written and whether comment lines are left out, so that every form of
-// a routing is cut after the same line. The routing's first line has no line break before it.
+// whatever the line end written and whether comment lines are left out later, so that every
+// form of a routing is cut after the same line. The routing's first line has no line break
+// before it.
 constexpr size_t RoutingLineSize(size_t indent, size_t size) { return 2 + indent + size; }
-
-// Told of the routing as the router writes it into its buffer, to read its lines meanwhile.
-class TRoutingReader {
- public:
-  virtual ~TRoutingReader() = default;
-  // The routing is about to move: none of its bytes may be read until Written tells where it
-  // is; this returns once nothing reads them.
-  virtual void Moving() = 0;
-  // The routing as written so far: its bytes stay as they are and where they are until the
-  // routing is complete or Moving is called. An empty view: nothing more is read ahead.
-  virtual void Written(std::string_view text) = 0;
-};
 
 // Takes the routing instead of the router's buffer: the runs of a file's lines between its
 // exec lines, and the router's own lines (headers, error lines, lines that do more than exec).

@@ -441,10 +441,9 @@ TEST_F(RouteTest, OnePassForms_randomTrees_agreeWithRoutingThenFilters) {
         BuildRoutingReport(top, "top.cfg", Doom.Dir(), limit, origins, readLimit, "\n");
     ASSERT_EQ(lfRouting.Text, lf(routing.Text)) << context;
     std::string streamed;
-    TRouteBuilder builder(Doom.Dir(), limit, false, readLimit,
-                          {.LineEnd = "\n",
-                           .DropComments = false,
-                           .Sink = [&](std::string_view piece) { streamed += piece; }});
+    TRouteBuilder builder(
+        Doom.Dir(), limit, false, readLimit,
+        {.LineEnd = "\n", .Sink = [&](std::string_view piece) { streamed += piece; }});
     builder.RouteFile(1, top, "top.cfg");
     ASSERT_EQ(builder.TakeOutput(), "");
     ASSERT_EQ(streamed, lfRouting.Text) << context;

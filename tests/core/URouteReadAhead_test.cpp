@@ -102,10 +102,8 @@ TEST(RouteReadAhead, routing_randomTrees_sameWithAndWithoutReadingAhead) {
       std::string text;
       TRouteBuilder builder(doom.Dir(), limit, false, readLimit,
                             {.LineEnd = "\n",
-                             .DropComments = false,
                              .Sink = [&](std::string_view piece) { text += piece; },
                              .Cancel = nullptr,
-                             .Reader = nullptr,
                              .Runs = nullptr,
                              .Prefixed = prefixed,
                              .ReadAheadFrom = readAheadFrom});
