@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
 
-#include "core/route/URouteReadAhead.h"
 #include "core/text/UConst.h"
 #include "core/text/UCustomString.h"
 #include "core/text/ULineReader.h"
@@ -109,8 +107,6 @@ TRouteBuilder::TRouteBuilder(std::string doomDir, size_t limit, bool withOrigins
   if (!Output.Runs) Text.reserve(Output.Sink ? FullRoom() : std::min(FullRoom(), FirstRoom));
   LineStart.append(Output.LineEnd).append(2 * MaxRouteDepth + 2 + CopyStep, ' ');
 }
-
-TRouteBuilder::~TRouteBuilder() = default;
 
 bool TRouteBuilder::AddRouteLine(std::string_view line, int depth, TLineOrigin origin) {
   if (Stopped || line.empty()) return false;
@@ -244,15 +240,6 @@ bool TRouteBuilder::AddMarkLines(std::string_view mark, int depth, TLineOrigin o
 // name it, and so do the headers of the files it executes.
 void TRouteBuilder::RouteFile(int depth, std::string_view text, std::string_view name,
                               TLineOrigin header) {
-  if (depth == 1 && !Top) {
-    Top = TTopFile{text, BytesRead};
-    FilesRead = 0;
-    ReadAheadTried = false;
-    RouteFile(depth, text, name, header);
-    ReadAhead.reset();
-    Top.reset();
-    return;
-  }
   if (Output.Prefixed) OpenFiles.push_back(std::string(name).append(":"));
   const bool added = AddMarkLines(Header(name), depth, header);
   if (added && depth > MaxRouteDepth) {
@@ -379,26 +366,27 @@ void TRouteBuilder::RouteRuns(int depth, std::string_view text, uint32_t file) {
 
 // The files are taken out of the line first: routing them reads other lines.
 void TRouteBuilder::RouteExecLine(int depth, std::string_view line, TLineOrigin origin) {
-  const TExecLine exec = ReadExecLine(line);
-  if (!exec.Execs) {
+  TServerLine reading;
+  reading.Read(line);
+  std::vector<std::string> paths;
+  bool execs = false;
+  bool others = false;
+  for (const TServerCommand& command : reading.Commands()) {
+    if (ReadCommand(reading, command).Kind != TCommandKind::Exec) {
+      others = true;
+      continue;
+    }
+    execs = true;
+    const auto words = reading.Words(command);
+    if (words.size() == 1) paths.emplace_back();  // "exec" alone: the empty path's error
+    for (size_t w = 1; w < words.size(); ++w) paths.push_back(reading.Value(words[w]));
+  }
+  if (!execs) {
     AddRouteLine(line, depth, origin);
     return;
   }
-  for (const std::string& path : exec.Paths) RouteInclude(depth + 1, path, origin);
-  if (exec.Others) AddRouteLine(line, depth, origin);
-}
-
-// Without a thread for the reading ahead, the router goes on reading the files itself. Runs
-// hold their files' texts until they are read: their buffers could not be read into again,
-// and are left to the router.
-void TRouteBuilder::StartReadAhead(const std::shared_ptr<const std::string>& bytes) {
-  if (bytes->size() < Output.ReadAheadFrom || !Top || ReadAheadTried || Output.Runs) return;
-  ReadAheadTried = true;
-  try {
-    ReadAhead = std::make_unique<TRouteReadAhead>(DoomDir, ReadLimit - Top->BytesRead, Top->Text,
-                                                  MaxRouteDepth, FilesRead + 1, bytes);
-  } catch (const std::system_error&) {
-  }
+  for (const std::string& path : paths) RouteInclude(depth + 1, path, origin);
+  if (others) AddRouteLine(line, depth, origin);
 }
 
 void TRouteBuilder::RouteInclude(int depth, std::string_view argument, TLineOrigin from) {
@@ -413,34 +401,28 @@ void TRouteBuilder::RouteInclude(int depth, std::string_view argument, TLineOrig
   // the routing unread. No memory for it is no limit of the routing's: that goes to the
   // caller, which says so.
   const size_t cap = std::min(MaxDocumentSize, ReadLimit - BytesRead);
-  std::optional<TFileAhead> file = ReadAhead ? ReadAhead->Take(path, cap) : std::nullopt;
-  if (!file) {
-    ReadAhead.reset();  // it read other files than these: none is read ahead any more
-    TFileBytes read = ReadFileBytes(path, cap);
-    file.emplace(TFileAhead{path, cap, read.Status, nullptr});
-    if (read.Status == TReadStatus::Read)
-      file->Bytes = std::make_shared<const std::string>(std::move(read.Bytes));
-    if (file->Bytes) StartReadAhead(file->Bytes);
-  }
-  ++FilesRead;
-  if (file->Status == TReadStatus::TooLarge && cap < MaxDocumentSize) {
+  TFileBytes file = ReadFileBytes(path, cap);
+  if (file.Status == TReadStatus::TooLarge && cap < MaxDocumentSize) {
     Stop(from);
     return;
   }
-  if (file->Status == TReadStatus::Read) {
-    // The runs of a file hold its text until they are read.
-    const std::shared_ptr<const std::string> text = std::move(file->Bytes);
-    file.reset();
-    BytesRead += text->size();
-    const std::shared_ptr<const std::string> outer = std::exchange(Owner, text);
-    RouteFile(depth, *text, path, from);
+  if (file.Status == TReadStatus::Read) {
+    BytesRead += file.Bytes.size();
+    if (!Output.Runs) {
+      RouteFile(depth, file.Bytes, path, from);
+      return;
+    }
+    // Its runs hold the text until they are read.
+    auto owner = std::make_shared<const std::string>(std::move(file.Bytes));
+    const std::shared_ptr<const std::string> outer = std::exchange(Owner, owner);
+    RouteFile(depth, *owner, path, from);
     Owner = outer;
     return;
   }
   // An unreadable file shows its header and the error line that stands in for its content,
   // both from the exec line; the reader's answer says it failed, so nothing of the error line
   // is ever read as configuration.
-  const std::string error = file->Status == TReadStatus::Unreadable
+  const std::string error = file.Status == TReadStatus::Unreadable
                                 ? NotFoundMarker(path)
                                 : std::string(Const::MarkerFatal);
   if (AddMarkLines(Header(path), depth, from) && AddMarkLines(error, depth, from))

@@ -62,13 +62,7 @@ struct TRouteOutput {
   // Each line written after the "FILE:LINE:" it comes from, as TRouteOrigins::Prefix gives it,
   // so that the origins are never held for the whole routing (none are noted).
   bool Prefixed = false;
-  // Once the router has read a file of this size itself, the files after it are read on a
-  // thread of their own, ahead of the router (not for runs); small files are read faster than
-  // a thread starts.
-  size_t ReadAheadFrom = size_t{128} << 10;
 };
-
-class TRouteReadAhead;
 
 class TRouteBuilder {
  public:
@@ -76,9 +70,6 @@ class TRouteBuilder {
   explicit TRouteBuilder(std::string doomDir, size_t limit = MaxRoutingSize,
                          bool withOrigins = false, size_t readLimit = MaxRoutingRead,
                          TRouteOutput output = {});
-  ~TRouteBuilder();
-  TRouteBuilder(const TRouteBuilder&) = delete;
-  TRouteBuilder& operator=(const TRouteBuilder&) = delete;
 
   // Appends the block of one file at a depth: its header, then its lines. Each "exec" command
   // (in any letter case, also after ";" and before a trailing comment) is replaced by the block
@@ -109,7 +100,6 @@ class TRouteBuilder {
   bool AddLine(std::string_view line, size_t indent, TLineOrigin origin,
                const char* readable = nullptr);
   void RouteInclude(int depth, std::string_view argument, TLineOrigin from);
-  void StartReadAhead(const std::shared_ptr<const std::string>& bytes);
   void Stop(TLineOrigin origin);
   bool CancelRequested() const;
   // The room for the largest routing (or sink piece) this builder may write.
@@ -133,17 +123,7 @@ class TRouteBuilder {
   std::vector<std::string> OpenFiles;
   size_t ReadLimit;
   size_t BytesRead = 0;
-  std::shared_ptr<const std::string> Owner;  // of the file text being routed
-  // While a configuration is routed: its text and the bytes read before it, the files read
-  // for it, and the reading ahead of the files it executes.
-  struct TTopFile {
-    std::string_view Text;
-    size_t BytesRead = 0;
-  };
-  std::optional<TTopFile> Top;
-  size_t FilesRead = 0;
-  bool ReadAheadTried = false;
-  std::unique_ptr<TRouteReadAhead> ReadAhead;
+  std::shared_ptr<const std::string> Owner;  // of the file text being routed into runs
   // Every line goes once, in its final form, into one buffer; its first Used bytes are written.
   std::string Text;
   size_t Used = 0;

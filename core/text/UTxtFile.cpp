@@ -635,18 +635,19 @@ struct TRegularFile {
 // On POSIX one open, one fstat and (for a file that does not grow meanwhile) one read: the route
 // builder reads every included file this way. The size is checked while reading too, since some
 // regular files (under /proc) report none.
-TReadStatus ReadFileInto(std::string_view name, size_t maxBytes, std::string& content) {
-  content.clear();
-  const auto failed = [&content](TReadStatus status) {
-    content.clear();
-    return status;
-  };
-  const auto tooLarge = [&failed] { return failed(TReadStatus::TooLarge); };
-  if (!UsableName(name)) return TReadStatus::Unreadable;
+TFileBytes ReadFileBytes(std::string_view name, size_t maxBytes) {
+  TFileBytes result;
+  if (!UsableName(name)) return result;
   const std::string path(name);
+  const auto tooLarge = [&result] {
+    std::string().swap(result.Bytes);
+    result.Status = TReadStatus::TooLarge;
+    return std::move(result);
+  };
+  std::string& content = result.Bytes;
 #ifndef _WIN32
   const TRegularFile file(path);
-  if (file.Fd < 0) return TReadStatus::Unreadable;
+  if (file.Fd < 0) return result;
   const int fd = file.Fd;
   if (file.Size > maxBytes) return tooLarge();
   // One byte more than the size shows whether the file grew; a file reporting no size is read
@@ -659,7 +660,8 @@ TReadStatus ReadFileInto(std::string_view name, size_t maxBytes, std::string& co
     const ssize_t n = ::read(fd, content.data() + total, wanted);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return failed(TReadStatus::Unreadable);
+      std::string().swap(content);
+      return result;
     }
     total += static_cast<size_t>(n);
     if (total > maxBytes) return tooLarge();
@@ -669,24 +671,21 @@ TReadStatus ReadFileInto(std::string_view name, size_t maxBytes, std::string& co
   }
   content.resize(total);
 #else
-  if (!IsRegularFile(path)) return TReadStatus::Unreadable;
+  if (!IsRegularFile(path)) return result;
   FilePtr file(OpenNativeFile(path, "rb"));
-  if (!file) return TReadStatus::Unreadable;
+  if (!file) return result;
   char buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
     if (n > maxBytes - content.size()) return tooLarge();
     content.append(buffer, n);
   }
-  if (std::ferror(file.get())) return failed(TReadStatus::Unreadable);
+  if (std::ferror(file.get())) {
+    std::string().swap(content);
+    return result;
+  }
 #endif
-  return TReadStatus::Read;
-}
-
-TFileBytes ReadFileBytes(std::string_view name, size_t maxBytes) {
-  TFileBytes result;
-  result.Status = ReadFileInto(name, maxBytes, result.Bytes);
-  if (result.Status != TReadStatus::Read) std::string().swap(result.Bytes);
+  result.Status = TReadStatus::Read;
   return result;
 }
 

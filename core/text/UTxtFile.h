@@ -69,8 +69,6 @@ struct TFileBytes {
   std::string Bytes;  // the file's bytes when Status is Read
 };
 TFileBytes ReadFileBytes(std::string_view name, size_t maxBytes);
-// The same into bytes, whose room is used again: left empty unless the file was read.
-TReadStatus ReadFileInto(std::string_view name, size_t maxBytes, std::string& bytes);
 
 // The bytes of a regular file of at most maxBytes; nothing when it cannot be read, is no
 // regular file (a folder, FIFO or device) or is larger.
