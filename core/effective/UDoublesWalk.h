@@ -72,12 +72,16 @@ class TDoublesWalk {
   bool MetAliasDefinition() const { return MetDefinition; }
 
   // Whether line `index` stays, given every line after it; what it sets is noted.
+  // A mark (a header, an error line) is the router's, never a command, and is decided as one
+  // wherever alias runs are followed, so that the lines above the last alias run see the marks
+  // below it.
   bool Keeps(std::string_view line, size_t index, bool nothingKept) {
     return Keeps(line, index, nothingKept, TextEnd);
   }
   // The same for a line whose bytes may be read up to readable.
   bool Keeps(std::string_view line, size_t index, bool nothingKept, const char* readable) {
-    if (!Runs.empty()) return InBlock(line, KeepsRead(line, index, nothingKept));
+    if (!Runs.empty() && MarkStart(line) == std::string_view::npos)
+      return InBlock(line, KeepsRead(line, index, nothingKept));
     return KeepsCoded(CodeOf(line, Keys, readable), line, index, nothingKept);
   }
 

@@ -202,6 +202,13 @@ TEST(Filters, DeleteDoubles_dropsALineOnlyWhenEverythingItDoesIsOverridden) {
       {{"alias a \"x\"; alias b \"y\"", "alias a \"z\"; alias b \"w\""},
        {"alias a \"z\"; alias b \"w\""}},
       {{"alias", "alias"}, {"alias", "alias"}},
+      // A mark above an alias run is decided as a mark: in its last place, a header also
+      // where its block keeps a line.
+      {{"alias go x", "  [ERROR: File not found! - ]", "b 1", "go",
+        "  [ERROR: File not found! - ]"},
+       {"alias go x", "b 1", "go", "  [ERROR: File not found! - ]"}},
+      {{"alias go x", "[a.cfg]", "b 1", "[a.cfg]", "go", "b 2"},
+       {"alias go x", "[a.cfg]", "go", "b 2"}},
   };
   for (const auto& [input, expected] : cases)
     EXPECT_EQ(DeleteDoubles(JoinCrLf(input)), JoinCrLf(expected)) << JoinCrLf(input);
