@@ -16,6 +16,7 @@
 #include "core/run/ULastStart.h"
 #include "core/run/URelay.h"
 #include "core/run/UServerConsole.h"
+#include "core/run/UServerHost.h"
 #include "core/run/UServerStart.h"
 #include "core/settings/UIni.h"
 #include "core/settings/UState.h"
@@ -95,17 +96,18 @@ std::optional<TStartCommand> CommandFor(const TRunCall& call, std::ostream& err)
   return ServerCommand(LaunchOf(doomDir, GlobalIni.ServExe, choices));
 }
 
-// Ctrl+C (and a service's stop) is Stop: the server's quit, then the process ended.
-std::atomic<bool> StopAsked{false};
+// Ctrl+C (and a service's stop) is Stop: the server's quit, then the process ended; each
+// further one hurries that on, as a shell user expects of a second Ctrl+C.
+std::atomic<int> StopsAsked{0};
 
 #ifdef _WIN32
 BOOL WINAPI OnConsoleBreak(DWORD) {
-  StopAsked = true;
+  ++StopsAsked;
   return TRUE;
 }
 void CatchStop() { SetConsoleCtrlHandler(OnConsoleBreak, TRUE); }
 #else
-void OnStopSignal(int) { StopAsked = true; }
+void OnStopSignal(int) { ++StopsAsked; }
 void CatchStop() {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
@@ -206,6 +208,7 @@ int RunServerCli(const std::vector<std::string>& args, std::ostream& out, std::o
   };
   TServerConsole console(*command, ConsoleLogPath(call->File, FolderPart(GlobalIni.IniFile())),
                          write);
+  console.SetHost(OwnProgram());
   if (call->Rule) {
     console.SetRestartOn(true);
     console.SetRestartRule(*call->Rule);
@@ -214,11 +217,13 @@ int RunServerCli(const std::vector<std::string>& args, std::ostream& out, std::o
   const int result = console.Start();
   if (!IsStarted(result)) return ExitUsage;
   TTypedLines typed;
-  bool stopping = false;
+  int stopsDone = 0;
   while (console.IsActive()) {
-    if (StopAsked && !stopping) {
-      stopping = true;
-      console.Stop();
+    for (const int asked = StopsAsked; stopsDone < asked; ++stopsDone) {
+      if (stopsDone == 0)
+        console.Stop();
+      else
+        console.StopNow();
     }
     for (const std::string& line : typed.Take()) console.Send(line);
     console.Pump(50);
@@ -232,6 +237,29 @@ int RunRelayCli(const std::vector<std::string>& args) {
   const long long pid = std::atoll(args[3].c_str());
   if (fd < 3 || pid <= 0) return ExitUsage;
   return RelayConsole(fd, pid, args[4]);
+}
+
+bool RunHostCli(const std::vector<std::string>& args, int& status) {
+#ifndef _WIN32
+  (void)args;
+  (void)status;
+  return false;  // a POSIX server runs on a terminal of this program's own
+#else
+  if (args.size() != 8 || args[0] != "run" || args[1] != "--host") return false;
+  const long long commands = std::atoll(args[2].c_str());
+  const long long output = std::atoll(args[3].c_str());
+  if (commands <= 0 || output <= 0) {
+    status = ExitUsage;
+    return true;
+  }
+  TStartCommand command;
+  command.Dir = args[5];
+  command.File = args[6];
+  command.Params = args[7];
+  status =
+      HostServer(static_cast<intptr_t>(commands), static_cast<intptr_t>(output), args[4], command);
+  return true;
+#endif
 }
 
 int PrintUnit(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -19,6 +19,11 @@ int PrintUnit(const std::vector<std::string>& args, std::ostream& out, std::ostr
 // program's entry takes it, never RunCli: it reads and writes what its arguments name.
 int RunRelayCli(const std::vector<std::string>& args);
 
+// run --host COMMANDS OUTPUT LOG DIR FILE PARAMS, which the editor and run start on Windows
+// in place of the server: the server's host (HostServer); status is the server's exit code.
+// False for any other call; like --relay, only the program's entry takes it.
+bool RunHostCli(const std::vector<std::string>& args, int& status);
+
 // The DOOM directory of a call: the one given, with a separator added when it ends with none;
 // else the one the editor's "vsl.ini" sets (read here); else the folder of the configuration.
 std::string CliDoomDir(const std::optional<std::string>& given, const std::string& file);

@@ -58,6 +58,7 @@ void KeepFreedMemory() {
 int main(int argc, char** argv) {
   const std::vector<std::string> args = Arguments(argc, argv);
   if (const int relayed = RunRelayCli(args); relayed >= 0) return relayed;
+  if (int hosted = 0; RunHostCli(args, hosted)) return hosted;
   if (!args.empty() && args[0] == "effective") KeepFreedMemory();
   std::ios::sync_with_stdio(false);
   const int status = RunCli(args, std::cout, std::cerr);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QTextCursor>
 #include <algorithm>
 #include <chrono>
@@ -44,6 +45,8 @@ constexpr int RoundMs = 50;
 constexpr std::string_view KeyRestartOn = "console.restart";
 constexpr std::string_view KeyRestartCount = "console.restart.count";
 constexpr std::string_view KeyRestartMinutes = "console.restart.minutes";
+constexpr int MaxRestartCount = 1000;
+constexpr int MaxRestartMinutes = 10000;
 
 std::vector<TFmConsole*> Windows;
 
@@ -71,10 +74,12 @@ TFmConsole::TFmConsole(const TStartCommand& command, const std::string& cfgFile,
   setAttribute(Qt::WA_DeleteOnClose);
   Console = std::make_unique<TServerConsole>(
       command, logPath, [this](std::string_view bytes) { Received(bytes); }, times);
+  Console->SetHost(RelayProgram());
   const TState state = LoadState(StateFile());
   Console->SetRestartOn(state.GetBool(KeyRestartOn, false));
-  Console->SetRestartRule({static_cast<int>(state.GetInt(KeyRestartCount, 5, 0, 1000)),
-                           static_cast<int>(state.GetInt(KeyRestartMinutes, 10, 1, 10000))});
+  Console->SetRestartRule(
+      {static_cast<int>(state.GetInt(KeyRestartCount, 5, 0, MaxRestartCount)),
+       static_cast<int>(state.GetInt(KeyRestartMinutes, 10, 1, MaxRestartMinutes))});
 
   auto* layout = new QVBoxLayout(this);
   LbLog = new QLabel(this);
@@ -107,12 +112,30 @@ TFmConsole::TFmConsole(const TStartCommand& command, const std::string& cfgFile,
   CbRestart->setObjectName("CbRestart");
   CbRestart->setChecked(Console->IsRestartOn());
   CbRestart->setToolTip(Qs(Const::ConsoleRestartTip));
+  // "at most [5] times in [10] minutes", beside the check box it belongs to.
+  SpRestartCount = new QSpinBox(this);
+  SpRestartCount->setObjectName("SpRestartCount");
+  SpRestartCount->setRange(0, MaxRestartCount);
+  SpRestartCount->setValue(Console->RestartRule().Count);
+  SpRestartCount->setPrefix(Qs(Const::ConsoleRestartCountPrefix));
+  SpRestartCount->setSuffix(Qs(Const::ConsoleRestartCountSuffix));
+  SpRestartCount->setAccessibleName(Qs(Const::ConsoleRestartCountName));
+  SpRestartCount->setToolTip(Qs(Const::ConsoleRestartTip));
+  SpRestartMinutes = new QSpinBox(this);
+  SpRestartMinutes->setObjectName("SpRestartMinutes");
+  SpRestartMinutes->setRange(1, MaxRestartMinutes);
+  SpRestartMinutes->setValue(Console->RestartRule().Minutes);
+  SpRestartMinutes->setSuffix(Qs(Const::ConsoleRestartMinutesSuffix));
+  SpRestartMinutes->setAccessibleName(Qs(Const::ConsoleRestartMinutesName));
+  SpRestartMinutes->setToolTip(Qs(Const::ConsoleRestartTip));
   BtRestart = new QPushButton(Qs(Const::ConsoleRestart), this);
   BtRestart->setObjectName("BtRestart");
   BtStop = new QPushButton(Qs(Const::ConsoleStop), this);
   BtStop->setObjectName("BtStop");
   buttonRow->addWidget(LbState, 1);
   buttonRow->addWidget(CbRestart);
+  buttonRow->addWidget(SpRestartCount);
+  buttonRow->addWidget(SpRestartMinutes);
   buttonRow->addWidget(BtRestart);
   buttonRow->addWidget(BtStop);
 
@@ -126,6 +149,8 @@ TFmConsole::TFmConsole(const TStartCommand& command, const std::string& cfgFile,
   connect(BtStop, &QPushButton::clicked, this, &TFmConsole::BtStopClick);
   connect(BtRestart, &QPushButton::clicked, this, &TFmConsole::BtRestartClick);
   connect(CbRestart, &QCheckBox::toggled, this, &TFmConsole::CbRestartToggled);
+  connect(SpRestartCount, &QSpinBox::valueChanged, this, &TFmConsole::SpRestartChanged);
+  connect(SpRestartMinutes, &QSpinBox::valueChanged, this, &TFmConsole::SpRestartChanged);
   connect(&Timer, &QTimer::timeout, this, &TFmConsole::Pump);
   Timer.setInterval(RoundMs);
 
@@ -276,8 +301,19 @@ void TFmConsole::BtRestartClick() {
 
 void TFmConsole::CbRestartToggled(bool on) {
   Console->SetRestartOn(on);
+  SaveRestartOption();
+}
+
+// A new rule counts from now on: restarts already made within its window count against it.
+void TFmConsole::SpRestartChanged() {
+  Console->SetRestartRule({SpRestartCount->value(), SpRestartMinutes->value()});
+  SaveRestartOption();
+}
+
+// The option is the editor's for every console: the next window opens with it.
+void TFmConsole::SaveRestartOption() const {
   TState changes;
-  changes.SetBool(KeyRestartOn, on);
+  changes.SetBool(KeyRestartOn, Console->IsRestartOn());
   changes.SetInt(KeyRestartCount, Console->RestartRule().Count);
   changes.SetInt(KeyRestartMinutes, Console->RestartRule().Minutes);
   Ignore(UpdateState(StateFile(), changes));  // an option; the server runs on without it

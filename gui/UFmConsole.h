@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 
 class TFmConsole : public QWidget {
   Q_OBJECT
@@ -50,6 +51,8 @@ class TFmConsole : public QWidget {
   void BtStopClick();
   void BtRestartClick();
   void CbRestartToggled(bool on);
+  void SpRestartChanged();
+  void SaveRestartOption() const;
   void HistoryStep(int step);
   void ShowState();
   void Received(std::string_view bytes);
@@ -63,6 +66,8 @@ class TFmConsole : public QWidget {
   QPushButton* BtStop = nullptr;
   QPushButton* BtRestart = nullptr;
   QCheckBox* CbRestart = nullptr;
+  QSpinBox* SpRestartCount = nullptr;
+  QSpinBox* SpRestartMinutes = nullptr;
   QLabel* LbLog = nullptr;
   QLabel* LbState = nullptr;
   QTimer Timer;

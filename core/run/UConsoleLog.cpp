@@ -81,3 +81,10 @@ void TConsoleLog::RollOver() {
   File = OpenNativeFile(LogPath, "ab");
   Size = 0;
 }
+
+std::string ConsoleNote(std::string_view text, bool atLineStart) {
+  std::string line;
+  if (!atLineStart) line.push_back('\n');
+  line.append(Const::ConsoleNoteMark).append(TimeStamp()).append(" ").append(text).append("\n");
+  return line;
+}

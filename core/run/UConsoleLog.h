@@ -41,3 +41,7 @@ class TConsoleLog {
 
 // The local time as "2026-12-21 10:00:00".
 std::string TimeStamp();
+
+// A line of the console's own, "*** TIME TEXT", on a line of its own after what came before
+// (which ended at a line's start, or not).
+std::string ConsoleNote(std::string_view text, bool atLineStart);

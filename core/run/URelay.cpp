@@ -17,7 +17,10 @@
 
 #ifdef _WIN32
 
-bool StartRelay(const std::string&, const TReleasedProcess&, const std::string&) { return false; }
+// The host of a hosted server writes its log on: there is nothing to start.
+bool StartRelay(const std::string&, const TReleasedProcess& server, const std::string&) {
+  return server.Hosted;
+}
 
 int RelayConsole(int, int64_t, const std::string&) { return 0; }
 
@@ -81,6 +84,7 @@ int RelayConsole(int fd, int64_t processId, const std::string& log) {
   TConsoleLog file;
   file.Open(log);
   std::vector<char> buffer(65536);
+  bool atLineStart = true;
   for (;;) {
     pollfd wait{fd, POLLIN, 0};
     const int ready = poll(&wait, 1, 1000);
@@ -89,6 +93,7 @@ int RelayConsole(int fd, int64_t processId, const std::string& log) {
       const ssize_t n = read(fd, buffer.data(), buffer.size());
       if (n > 0) {
         file.Write(std::string_view(buffer.data(), static_cast<size_t>(n)));
+        atLineStart = buffer[static_cast<size_t>(n) - 1] == '\n';
         continue;
       }
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -96,9 +101,7 @@ int RelayConsole(int fd, int64_t processId, const std::string& log) {
     }
     if (kill(static_cast<pid_t>(processId), 0) != 0 && errno == ESRCH) break;
   }
-  std::string line(Const::ConsoleNoteMark);
-  line.append(TimeStamp()).append(" ").append(Const::MsgRelayEnded).append("\n");
-  file.Write(line);
+  file.Write(ConsoleNote(Const::MsgRelayEnded, atLineStart));
   return 0;
 }
 

@@ -79,7 +79,7 @@ bool TServerConsole::IsActive() const {
 int TServerConsole::Start() {
   if (Now == TConsoleState::Running || Now == TConsoleState::Stopping) return RunStarted;
   Log.Start(ShownCommand(StartCommand));
-  const int result = Process.Start(StartCommand);
+  const int result = Process.Start(StartCommand, Host, Log.Path());
   EndAsked = StartAfterEnd = Terminated = HeardAnything = SaidQuiet = false;
   if (!IsStarted(result)) {
     std::string message(RunResultMessage(result));
@@ -93,6 +93,7 @@ int TServerConsole::Start() {
   End.reset();
   Now = TConsoleState::Running;
   Say(StartedMessage(Process.ProcessId()));
+  if (Process.Kind() == TConsoleKind::Pipes) Say(Const::MsgPipesOnly);
   if (!LogOpen && !Log.Path().empty()) Say(std::string(Const::MsgLogNotWritten).append(Log.Path()));
   return result;
 }
@@ -116,6 +117,19 @@ void TServerConsole::Stop() {
   Say(Const::MsgStopping);
   Now = TConsoleState::Stopping;
   Deadline = TConsoleClock::now() + Times.QuitGrace;
+}
+
+void TServerConsole::StopNow() {
+  if (Now == TConsoleState::Running || Now == TConsoleState::Waiting) Stop();
+  if (Now != TConsoleState::Stopping) return;
+  if (Terminated) {
+    Process.Kill();
+    return;
+  }
+  Say(Const::MsgEndingNow);
+  Process.Terminate();
+  Terminated = true;
+  Deadline = TConsoleClock::now() + Times.TerminateGrace;
 }
 
 void TServerConsole::Restart() {
@@ -206,15 +220,12 @@ void TServerConsole::Ended(const TProcessEnd& end) {
 
 TReleasedProcess TServerConsole::Release() {
   Now = TConsoleState::Idle;
-  return Process.Release();
+  TReleasedProcess released = Process.Release();
+  Emit(released.Last);
+  return released;
 }
 
-void TServerConsole::Say(std::string_view line) {
-  std::string text;
-  if (!AtLineStart) text.push_back('\n');
-  text.append(Const::ConsoleNoteMark).append(TimeStamp()).append(" ").append(line).append("\n");
-  Emit(text);
-}
+void TServerConsole::Say(std::string_view line) { Emit(ConsoleNote(line, AtLineStart)); }
 
 void TServerConsole::Emit(std::string_view bytes) {
   if (bytes.empty()) return;

@@ -68,8 +68,14 @@ class TServerConsole {
   // The server's quit; the process ended after QuitGrace if it is still there. A restart
   // that was waiting is called off.
   void Stop();
+  // Stop without the wait for the server's own quit: the process is asked to end now (and
+  // killed TerminateGrace later); asked again, killed at once. A second Ctrl+C in a shell.
+  void StopNow();
   // Stop, then a start once it has ended; at once when it is not running.
   void Restart();
+  // Windows: the program that hosts the server (vostrel-cli), so that it runs on a pseudo
+  // console and can be left running; without one it runs on pipes.
+  void SetHost(std::string program) { Host = std::move(program); }
   void SetRestartOn(bool on) { RestartOn = on; }
   bool IsRestartOn() const { return RestartOn; }
   void SetRestartRule(const TRestartRule& rule) { Rule = rule; }
@@ -91,7 +97,8 @@ class TServerConsole {
   // POSIX: the descriptor to wait on for output (-1 when none).
   int OutputDescriptor() const { return Process.OutputDescriptor(); }
 
-  // Lets the running server go on without this console (for a relay); it is Idle then.
+  // Lets the running server go on without this console (for a relay); it is Idle then. What
+  // came up to the hand-over is shown and logged first.
   TReleasedProcess Release();
 
  private:
@@ -101,6 +108,7 @@ class TServerConsole {
   void AfterEnd();
 
   TStartCommand StartCommand;
+  std::string Host;
   TSink Sink;
   TConsoleTimes Times;
   TConsoleLog Log;

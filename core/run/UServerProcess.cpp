@@ -14,6 +14,8 @@
 #include <windows.h>
 
 #include <vector>
+
+#include "core/run/UWinChild.h"
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -59,49 +61,84 @@ void CloseHandleOf(void*& handle) {
   handle = nullptr;
 }
 
-int StartResultOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-      return RunFileNotFound;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_DIRECTORY:
-      return RunPathNotFound;
-    case ERROR_ACCESS_DENIED:
-      return RunAccessDenied;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return RunOutOfMemory;
-    case ERROR_BAD_EXE_FORMAT:
-      return RunBadFormat;
-    case ERROR_SHARING_VIOLATION:
-      return RunSharingViolation;
-    case ERROR_DLL_NOT_FOUND:
-      return RunDllNotFound;
-    default:
-      return RunOtherFailure;
+// How long a host may take to say how the start went (a first start under Wine is slow).
+constexpr auto HostAnswerTime = std::chrono::seconds(30);
+// How long a host that was let go may take to say it has taken the console over.
+constexpr auto HandOverTime = std::chrono::seconds(5);
+
+// Reads the pipe until a line break has come (into line; the bytes after it into rest), the
+// process has ended, or the time is up.
+bool ReadFirstLine(HANDLE pipe, HANDLE process, std::string& line, std::string& rest) {
+  const auto until = std::chrono::steady_clock::now() + HostAnswerTime;
+  std::string bytes;
+  for (;;) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) break;
+    if (available > 0) {
+      const size_t at = bytes.size();
+      bytes.resize(at + available);
+      DWORD got = 0;
+      if (!ReadFile(pipe, bytes.data() + at, available, &got, nullptr)) break;
+      bytes.resize(at + got);
+      const size_t end = bytes.find('\n');
+      if (end != std::string::npos) {
+        line = bytes.substr(0, end);
+        rest = bytes.substr(end + 1);
+        return true;
+      }
+      continue;
+    }
+    if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0 ||
+        std::chrono::steady_clock::now() >= until)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  return false;
 }
 
 }  // namespace
 
-int TServerProcess::Start(const TStartCommand& command) {
+int TServerProcess::Start(const TStartCommand& command, const std::string& host,
+                          const std::string& log) {
   Close();
+  End.reset();
+  OutputEnded = false;
+  Early.clear();
+  Hosted = false;
+  if (!host.empty())
+    if (const std::optional<int> result = StartHosted(command, host, log)) return *result;
+  // No host beside this program: the server runs on pipes of this program's own.
+  return StartDirect(command);
+}
+
+int TServerProcess::StartDirect(const TStartCommand& command) {
+  TWinChild child;
+  const int result = StartWinChild(command, false, child);
+  if (!IsStarted(result)) return result;
+  Process = child.Process;
+  Input = child.Input;
+  Output = child.Output;
+  Id = child.Id;
+  ConsoleKind = TConsoleKind::Pipes;
+  return RunStarted;
+}
+
+// The host gets two pipes by handle number: the commands it reads and the console it writes,
+// and nothing else of this program's handles. Answers nothing when the host itself could not
+// be started.
+std::optional<int> TServerProcess::StartHosted(const TStartCommand& command,
+                                               const std::string& host, const std::string& log) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr;
-  if (!CreatePipe(&inRead, &inWrite, &inherit, 0)) return RunOutOfResources;
-  // A pipe of a megabyte, so that a server writing fast seldom waits for the reader.
+  HANDLE commandsRead = nullptr, commandsWrite = nullptr, outRead = nullptr, outWrite = nullptr;
+  if (!CreatePipe(&commandsRead, &commandsWrite, &inherit, 0)) return RunOutOfResources;
   if (!CreatePipe(&outRead, &outWrite, &inherit, 1 << 20)) {
-    CloseHandle(inRead);
-    CloseHandle(inWrite);
+    CloseHandle(commandsRead);
+    CloseHandle(commandsWrite);
     return RunOutOfResources;
   }
-  // Only the server's ends are inherited.
-  SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(commandsWrite, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-
-  // The server inherits its two pipe ends and nothing else of this program's handles (the
-  // editor's or the shell's files stay theirs).
-  HANDLE inherited[2] = {inRead, outWrite};
+  HANDLE inherited[2] = {commandsRead, outWrite};
   SIZE_T listSize = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
   std::vector<char> list(listSize);
@@ -109,50 +146,64 @@ int TServerProcess::Start(const TStartCommand& command) {
   const bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &listSize) &&
                       UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
                                                 inherited, sizeof inherited, nullptr, nullptr);
-  STARTUPINFOEXW startupEx{};
-  STARTUPINFOW& startup = startupEx.StartupInfo;
-  startup.cb = listed ? sizeof startupEx : sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = inRead;
-  startup.hStdOutput = outWrite;
-  startup.hStdError = outWrite;
-  if (listed) startupEx.lpAttributeList = attributes;
-  const std::wstring file = WideName(command.File);
-  std::wstring line = WideName(WindowsCommandLine(command.File, command.Params));
-  const std::wstring dir = WideName(command.Dir);
+  // No standard handles: the host gets a console of its own, without a window, in which the
+  // server's pseudo console is made.
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.lpAttributeList = attributes;
+  const std::wstring file = WideName(host);
+  std::wstring line = WideName(HostCommandLine(host, reinterpret_cast<intptr_t>(commandsRead),
+                                               reinterpret_cast<intptr_t>(outWrite), log, command));
   PROCESS_INFORMATION info{};
-  const BOOL ok = CreateProcessW(
-      file.c_str(), line.data(), nullptr, nullptr, TRUE,
-      CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
-      nullptr, dir.empty() ? nullptr : dir.c_str(), &startup, &info);
-  const DWORD error = ok ? 0 : GetLastError();
+  const BOOL ok = listed && CreateProcessW(file.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                           CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                                           nullptr, &startup.StartupInfo, &info);
   if (listed) DeleteProcThreadAttributeList(attributes);
-  CloseHandle(inRead);
+  CloseHandle(commandsRead);
   CloseHandle(outWrite);
   if (!ok) {
-    CloseHandle(inWrite);
+    CloseHandle(commandsWrite);
     CloseHandle(outRead);
-    return StartResultOf(error);
+    return std::nullopt;
   }
   CloseHandle(info.hThread);
   Process = info.hProcess;
-  Input = inWrite;
+  Input = commandsWrite;
   Output = outRead;
-  Id = info.dwProcessId;
-  End.reset();
-  OutputEnded = false;
+
+  std::string first;
+  std::optional<THostHeader> header;
+  if (ReadFirstLine(outRead, info.hProcess, first, Early)) header = ParseHostHeader(first);
+  if (!header || !IsStarted(header->Result)) {
+    const int result = header ? header->Result : RunOtherFailure;
+    if (!header) TerminateProcess(info.hProcess, 1);
+    Close();
+    return result;
+  }
+  HANDLE server = nullptr;
+  if (DuplicateHandle(info.hProcess, reinterpret_cast<HANDLE>(header->Server), GetCurrentProcess(),
+                      &server, PROCESS_TERMINATE | SYNCHRONIZE, FALSE, 0))
+    Server = server;
+  Id = header->Id;
+  ConsoleKind = header->Kind;
+  Hosted = true;
   return RunStarted;
 }
 
 bool TServerProcess::Read(std::string& into, int waitMs, size_t maxBytes) {
   if (!Output || OutputEnded) return false;
   const size_t start = into.size();
+  if (!Early.empty()) {
+    into.append(Early);
+    Early.clear();
+  }
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
+    if (into.size() - start >= maxBytes) return true;
     DWORD available = 0;
     if (!PeekNamedPipe(static_cast<HANDLE>(Output), nullptr, 0, nullptr, &available, nullptr)) {
       OutputEnded = true;
-      return false;
+      return into.size() > start;
     }
     if (available > 0) {
       const size_t want = std::min<size_t>(available, maxBytes - (into.size() - start));
@@ -166,7 +217,6 @@ bool TServerProcess::Read(std::string& into, int waitMs, size_t maxBytes) {
         return into.size() > start;
       }
       into.resize(at + got);
-      if (into.size() - start >= maxBytes) return true;
       continue;  // more may have come meanwhile
     }
     if (into.size() > start || std::chrono::steady_clock::now() >= until) return true;
@@ -195,13 +245,28 @@ std::optional<TProcessEnd> TServerProcess::Ended() {
 void TServerProcess::Terminate() { Kill(); }
 
 void TServerProcess::Kill() {
-  if (Process && !Ended()) TerminateProcess(static_cast<HANDLE>(Process), 1);
+  if (!Process || Ended()) return;
+  TerminateProcess(static_cast<HANDLE>(Server ? Server : Process), 1);
 }
 
 int TServerProcess::OutputDescriptor() const { return -1; }
 
+// A hosted server: the host is told (its commands end) and says it has taken over by ending
+// its console here, after what it sent before.
 TReleasedProcess TServerProcess::Release() {
-  TReleasedProcess released{reinterpret_cast<intptr_t>(Output), Id};
+  TReleasedProcess released;
+  released.Output = reinterpret_cast<intptr_t>(Output);
+  released.Id = Id;
+  if (Hosted) {
+    released.Hosted = true;
+    released.Output = -1;
+    CloseHandleOf(Input);
+    const auto until = std::chrono::steady_clock::now() + HandOverTime;
+    while (Read(released.Last, 20, size_t{1} << 20) && std::chrono::steady_clock::now() < until) {
+    }
+    Close();
+    return released;
+  }
   Output = nullptr;
   Close();
   return released;
@@ -209,6 +274,7 @@ TReleasedProcess TServerProcess::Release() {
 
 void TServerProcess::Close() {
   CloseHandleOf(Process);
+  CloseHandleOf(Server);
   CloseHandleOf(Input);
   CloseHandleOf(Output);
   Id = 0;
@@ -265,7 +331,7 @@ bool QuietTerminal(int terminal) {
 
 }  // namespace
 
-int TServerProcess::Start(const TStartCommand& command) {
+int TServerProcess::Start(const TStartCommand& command, const std::string&, const std::string&) {
   Close();
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0) return RunOutOfResources;
@@ -390,7 +456,9 @@ void TServerProcess::Kill() {
 int TServerProcess::OutputDescriptor() const { return OutputEnded ? -1 : Terminal; }
 
 TReleasedProcess TServerProcess::Release() {
-  TReleasedProcess released{Terminal, Id};
+  TReleasedProcess released;
+  released.Output = Terminal;
+  released.Id = Id;
   Terminal = -1;
   Id = 0;
   Close();

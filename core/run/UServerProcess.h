@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/run/UServerCommand.h"
+#include "core/run/UServerHost.h"
 
 // How a process ended: its exit code, or the signal that killed it.
 struct TProcessEnd {
@@ -19,10 +20,14 @@ struct TProcessEnd {
 // The line a console shows for an end: "Server ended: exit code N" or "... killed by signal N".
 std::string EndMessage(const TProcessEnd& end);
 
-// What a process left running hands over: its terminal's handle and its id.
+// What a process left running hands over: its terminal's handle and its id. On Windows a
+// server with a host needs no relay (the host writes its log on); what came from it before
+// the hand-over is Last.
 struct TReleasedProcess {
   intptr_t Output = -1;
   int64_t Id = 0;
+  bool Hosted = false;
+  std::string Last;
 };
 
 class TServerProcess {
@@ -37,7 +42,14 @@ class TServerProcess {
   // Starts the command in its working directory and answers the result number of
   // UServerStart (RunStarted when it runs). POSIX: on a new pseudo-terminal without echo, as
   // the leader of its own session; its output arrives line by line, not in 4 KiB blocks.
-  int Start(const TStartCommand& command);
+  // Windows: through the host program (vostrel-cli), which runs it on a pseudo console and
+  // writes its log (log) once this program lets it go; with pipes of its own when there is
+  // no host (host empty, or it cannot be started).
+  int Start(const TStartCommand& command, const std::string& host = {},
+            const std::string& log = {});
+  // How its console comes: a terminal, a pseudo console, or pipes (a server's C runtime may
+  // then hold its output back in blocks).
+  TConsoleKind Kind() const { return ConsoleKind; }
   // Started, and its end not yet learnt.
   bool Running() const { return Id != 0 && !End; }
   int64_t ProcessId() const { return Id; }
@@ -52,14 +64,14 @@ class TServerProcess {
   // The end, once the process has ended (asked without waiting).
   std::optional<TProcessEnd> Ended();
   // Asks the system to end the server (POSIX: SIGTERM to its process group), or ends it
-  // outright (SIGKILL; on Windows both end it at once).
+  // outright (SIGKILL; on Windows both end it at once, with exit code 1).
   void Terminate();
   void Kill();
 
   // POSIX: the descriptor that becomes readable when output arrives (-1 when none).
   int OutputDescriptor() const;
   // Gives up the process without ending it: the terminal's handle, no longer closed here, for
-  // a relay that reads on; the end is then no longer learnt here.
+  // a relay that reads on (Windows: its host reads on); the end is then no longer learnt here.
   TReleasedProcess Release();
 
  private:
@@ -68,10 +80,18 @@ class TServerProcess {
   int64_t Id = 0;
   std::optional<TProcessEnd> End;
   bool OutputEnded = false;
+  TConsoleKind ConsoleKind = TConsoleKind::Terminal;
 #ifdef _WIN32
-  void* Process = nullptr;
+  std::optional<int> StartHosted(const TStartCommand& command, const std::string& host,
+                                 const std::string& log);
+  int StartDirect(const TStartCommand& command);
+
+  void* Process = nullptr;  // the server's, or its host's, whose exit code is the server's
+  void* Server = nullptr;   // the server's own, for ending it (null: Process is the server)
   void* Input = nullptr;
   void* Output = nullptr;
+  std::string Early;  // what came with the host's first line
+  bool Hosted = false;
 #else
   int Terminal = -1;
 #endif

@@ -268,10 +268,14 @@ inline constexpr std::string_view ConsoleTypedMark = "> ";
 inline constexpr std::string_view MsgServerExited = "Server ended: exit code ";
 inline constexpr std::string_view MsgServerKilled = "Server ended: killed by signal ";
 inline constexpr std::string_view MsgStopping = "Stopping: the server was asked to quit.";
+inline constexpr std::string_view MsgEndingNow = "Stop asked again: ending the server now.";
 inline constexpr std::string_view MsgQuitIgnored = "The server did not quit within ";
 inline constexpr std::string_view MsgQuitIgnoredEnd = " seconds: ending it.";
 inline constexpr std::string_view MsgLogNotWritten = "The log cannot be written: ";
 inline constexpr std::string_view MsgRestartCalledOff = "Restart called off.";
+inline constexpr std::string_view MsgPipesOnly =
+    "No pseudo console here: the server's output comes through a pipe, in which a server may "
+    "hold it back (in blocks of 4 KiB) before it shows.";
 inline constexpr std::string_view MsgServerQuiet =
     "Nothing has arrived from this server yet: it may keep its console to itself.";
 inline constexpr std::string_view MsgFailedStart =
@@ -298,7 +302,12 @@ inline constexpr std::string_view ConsoleSend = "S&end";
 inline constexpr std::string_view ConsoleRestartOn = "Restart &when it dies";
 inline constexpr std::string_view ConsoleRestartTip =
     "Starts the server again when it ends without Stop or a typed quit, a few seconds later, "
-    "at most 5 times in 10 minutes; never after status 255 in its first seconds.";
+    "at most so many times in so many minutes; never after status 255 in its first seconds.";
+inline constexpr std::string_view ConsoleRestartCountPrefix = "at most ";
+inline constexpr std::string_view ConsoleRestartCountSuffix = " times in";
+inline constexpr std::string_view ConsoleRestartCountName = "Restarts at most";
+inline constexpr std::string_view ConsoleRestartMinutesSuffix = " minutes";
+inline constexpr std::string_view ConsoleRestartMinutesName = "Within minutes";
 inline constexpr std::string_view ConsoleRestart = "&Restart";
 inline constexpr std::string_view ConsoleStop = "&Stop";
 inline constexpr std::string_view ConsolePort = "port ";

@@ -118,27 +118,62 @@ TEST_F(CliRunTest, refusesWhatItCannotRun) {
 }
 
 #ifndef _WIN32
-TEST_F(CliRunTest, ctrlCStopsTheServerWithItsQuit) {
-  FakeOptions("--lines 1");
-  std::vector<std::string> all = {Exe, "run", Cfg};
+namespace {
+
+// The program started in the background on the configuration, its output in a file.
+pid_t StartRun(const std::string& exe, const std::string& cfg, const std::string& out) {
+  std::vector<std::string> all = {exe, "run", cfg};
   std::vector<char*> argv;
   for (std::string& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, Out.Path("out").c_str(), O_WRONLY | O_CREAT, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT, 0600);
   pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, Exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  if (posix_spawn(&child, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) child = 0;
   posix_spawn_file_actions_destroy(&actions);
-  for (int i = 0; i < 1000 && TTempDir::Read(Out.Path("out")).find("line 1") == std::string::npos;
-       ++i)
+  return child;
+}
+
+bool WaitForText(const std::string& file, std::string_view text) {
+  for (int i = 0; i < 1000; ++i) {
+    if (TTempDir::Read(file).find(text) != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(CliRunTest, ctrlCStopsTheServerWithItsQuit) {
+  FakeOptions("--lines 1");
+  const pid_t child = StartRun(Exe, Cfg, Out.Path("out"));
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(WaitForText(Out.Path("out"), "line 1"));
   kill(child, SIGINT);
   int status = 0;
   waitpid(child, &status, 0);
   const std::string out = TTempDir::Read(Out.Path("out"));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
   EXPECT_NE(out.find(Const::MsgStopping), std::string::npos) << out;
+  EXPECT_EQ(out.find(Const::MsgQuitIgnored), std::string::npos) << out;
+}
+
+// A second Ctrl+C does not wait out the seconds given to the server's own quit (whose end
+// would say that it did not quit within them).
+TEST_F(CliRunTest, aSecondCtrlCEndsTheServerAtOnce) {
+  FakeOptions("--lines 1 --ignore-quit");
+  const pid_t child = StartRun(Exe, Cfg, Out.Path("out"));
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(WaitForText(Out.Path("out"), "line 1"));
+  kill(child, SIGINT);
+  EXPECT_TRUE(WaitForText(Out.Path("out"), Const::MsgStopping));
+  kill(child, SIGINT);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const std::string out = TTempDir::Read(Out.Path("out"));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << out;
+  EXPECT_NE(out.find(Const::MsgEndingNow), std::string::npos) << out;
   EXPECT_EQ(out.find(Const::MsgQuitIgnored), std::string::npos) << out;
 }
 #endif

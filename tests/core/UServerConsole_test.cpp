@@ -38,26 +38,38 @@ TConsoleTimes QuickTimes() {
   return times;
 }
 
+// Windows: the host that runs a server on a pseudo console, as the editor's and the tool's.
+std::string Host() {
+#ifdef _WIN32
+  return VOSTREL_CLI;
+#else
+  return {};
+#endif
+}
+
 // Everything the console gave, and the console on it.
 struct TWatched {
   std::string Seen;
   TServerConsole Console;
   TWatched(const TStartCommand& command, const std::string& log, TConsoleTimes times = QuickTimes())
       : Console(
-            command, log, [this](std::string_view bytes) { Seen.append(bytes); }, times) {}
+            command, log, [this](std::string_view bytes) { Seen.append(bytes); }, times) {
+    Console.SetHost(Host());
+  }
 
-  // Pumps until the condition holds or 20 s have gone.
+  // Pumps until the condition holds or the time has gone (a pseudo console under a loaded
+  // Wine paints 100,000 lines slowly).
   template <class Condition>
-  bool PumpUntil(Condition done) {
-    const auto until = std::chrono::steady_clock::now() + 20s;
+  bool PumpUntil(Condition done, std::chrono::seconds limit = 20s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > until) return false;
       Console.Pump(20);
     }
     return true;
   }
-  bool PumpUntilEnded() {
-    return PumpUntil([this] { return Console.State() == TConsoleState::Ended; });
+  bool PumpUntilEnded(std::chrono::seconds limit = 20s) {
+    return PumpUntil([this] { return Console.State() == TConsoleState::Ended; }, limit);
   }
 };
 
@@ -115,7 +127,7 @@ TEST(ServerConsole, showsAFastStreamWholeAndInOrderAndLogsIt) {
   const std::string log = doom.Path("a.console.log");
   TWatched watched(FakeConsoleCommand(doom, {"--lines", "100000", "--exit", "0"}), log);
   ASSERT_EQ(watched.Console.Start(), RunStarted);
-  ASSERT_TRUE(watched.PumpUntilEnded());
+  ASSERT_TRUE(watched.PumpUntilEnded(120s));
 
   std::string expected;
   for (int i = 1; i <= 100000; ++i) expected += "line " + std::to_string(i) + "\n";
@@ -139,12 +151,17 @@ TEST(ServerConsole, aCommandReachesTheServerAndStopQuitsIt) {
   ASSERT_EQ(watched.Console.Start(), RunStarted);
   ASSERT_TRUE(watched.PumpUntil([&] { return watched.Seen.find("line 1") != std::string::npos; }));
   EXPECT_TRUE(watched.Console.Send("maplist"));
-#ifndef _WIN32
-  // On a terminal the answer comes at once, not at the end in a 4 KiB block.
+  // On a terminal (or a pseudo console) the answer comes at once, not at the end in a 4 KiB
+  // block. A terminal does not echo the typed line; a pseudo console does, once.
   ASSERT_TRUE(
       watched.PumpUntil([&] { return watched.Seen.find("echo: maplist") != std::string::npos; }));
-#endif
   EXPECT_NE(watched.Seen.find("> maplist\n"), std::string::npos);
+#ifdef _WIN32
+  EXPECT_EQ(Count(watched.Seen, "maplist"), 3u) << watched.Seen;
+#else
+  EXPECT_EQ(Count(watched.Seen, "maplist"), 2u) << watched.Seen;
+#endif
+  EXPECT_EQ(watched.Seen.find(Const::MsgPipesOnly), std::string::npos);
   watched.Console.Stop();
   ASSERT_TRUE(watched.PumpUntilEnded());
   EXPECT_NE(watched.Seen.find("echo: maplist"), std::string::npos);
@@ -291,31 +308,55 @@ TEST(ServerConsole, saysSoWhenItsLogCannotBeWrittenAndRunsOn) {
   EXPECT_NE(watched.Seen.find("line 1"), std::string::npos);
 }
 
-#ifndef _WIN32
-// What the editor does for a server it leaves running: the relay takes the terminal over and
-// writes the log on after the console (and with it the editor's side) has gone.
+// What the editor does for a server it leaves running: the relay (on Windows the server's
+// host) writes the log on after the console, and with it the editor's side, has gone, and
+// ends it with the server's end.
 TEST(Relay, aServerLeftRunningLivesOnWithItsLog) {
   TTempDir doom;
   const std::string log = doom.Path("a.console.log");
-  int64_t id = 0;
   {
-    TWatched watched(FakeConsoleCommand(doom, {"--lines", "30", "--rate", "20", "--exit", "0"}),
+    TWatched watched(FakeConsoleCommand(doom, {"--lines", "30", "--rate", "20", "--exit", "4"}),
                      log);
     ASSERT_EQ(watched.Console.Start(), RunStarted);
     ASSERT_TRUE(
         watched.PumpUntil([&] { return watched.Seen.find("line 2\n") != std::string::npos; }));
     const TReleasedProcess server = watched.Console.Release();
-    id = server.Id;
+    EXPECT_GT(server.Id, 0);
     ASSERT_TRUE(StartRelay(VOSTREL_CLI, server, log));
+#ifndef _WIN32
     close(static_cast<int>(server.Output));
+#endif
   }
+#ifdef _WIN32
+  const std::string endLine = std::string(Const::MsgServerExited) + "4\n";
+#else
+  const std::string endLine(Const::MsgRelayEnded);
+#endif
   const auto until = std::chrono::steady_clock::now() + 20s;
-  while (TTempDir::Read(log).find(Const::MsgRelayEnded) == std::string::npos &&
+  while (TTempDir::Read(log).find(endLine) == std::string::npos &&
          std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(20ms);
-  const std::string logged = TTempDir::Read(log);
-  EXPECT_NE(logged.find("line 29\nline 30\n"), std::string::npos) << logged;
-  EXPECT_NE(logged.find(Const::MsgRelayEnded), std::string::npos) << logged;
-  EXPECT_GT(id, 0);
+  std::string logged = TTempDir::Read(log);
+  std::erase(logged, '\r');
+  // Every line once, in order, across the hand-over.
+  std::string lines;
+  for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + "\n";
+  EXPECT_NE(logged.find(lines), std::string::npos) << logged;
+  EXPECT_NE(logged.find(endLine), std::string::npos) << logged;
+}
+
+#ifdef _WIN32
+// Without its host a server still runs, on pipes of the console's own, and the console says
+// that its output may come late.
+TEST(ServerConsole, withoutAHostTheServerRunsOnPipesAndSaysSo) {
+  TTempDir doom;
+  TWatched watched(FakeConsoleCommand(doom, {"--lines", "2"}), "");
+  watched.Console.SetHost(doom.Path("no-such-host.exe"));
+  ASSERT_EQ(watched.Console.Start(), RunStarted);
+  EXPECT_NE(watched.Seen.find(Const::MsgPipesOnly), std::string::npos);
+  watched.Console.Stop();
+  ASSERT_TRUE(watched.PumpUntilEnded());
+  EXPECT_NE(watched.Seen.find("line 2"), std::string::npos);
+  EXPECT_EQ(watched.Console.LastEnd()->Code, 0);
 }
 #endif

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
 #include <filesystem>
@@ -79,6 +80,27 @@ TEST_F(FmConsoleTest, showsTheLinesTakesACommandWithHistoryAndStops) {
   std::string log = TTempDir::Read(Doom.Path("a.console.log"));
   std::erase(log, '\r');  // the fake server's text output on Windows
   EXPECT_NE(log.find("line 2\n> maplist\necho: maplist\n"), std::string::npos) << log;
+}
+
+TEST_F(FmConsoleTest, theRestartRuleIsSetBesideItsCheckBoxAndRemembered) {
+  const std::string cfg = Doom.Write("a.cfg", "");
+  TFmConsole* first = StartConsole(Fake({"--lines", "1"}), cfg);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Child<QSpinBox>(*first, "SpRestartCount").value(), 5);
+  EXPECT_EQ(Child<QSpinBox>(*first, "SpRestartMinutes").value(), 10);
+  Child<QCheckBox>(*first, "CbRestart").setChecked(true);
+  Child<QSpinBox>(*first, "SpRestartCount").setValue(2);
+  Child<QSpinBox>(*first, "SpRestartMinutes").setValue(30);
+  EXPECT_EQ(first->Server().RestartRule().Count, 2);
+  EXPECT_EQ(first->Server().RestartRule().Minutes, 30);
+
+  TFmConsole* next = StartConsole(Fake({"--lines", "1", "-port", "10700"}), cfg);
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next->Server().IsRestartOn());
+  EXPECT_EQ(next->Server().RestartRule().Count, 2);
+  EXPECT_EQ(next->Server().RestartRule().Minutes, 30);
+  EXPECT_EQ(Child<QSpinBox>(*next, "SpRestartCount").value(), 2);
+  EXPECT_EQ(Child<QSpinBox>(*next, "SpRestartMinutes").value(), 30);
 }
 
 TEST_F(FmConsoleTest, aPortHeldByAnotherConsolesServerIsRefusedByName) {
