@@ -232,11 +232,23 @@ int RunServerCli(const std::vector<std::string>& args, std::ostream& out, std::o
 }
 
 int RunRelayCli(const std::vector<std::string>& args) {
-  if (args.size() != 5 || args[0] != "run" || args[1] != "--relay") return -1;
+  if (args.size() < 2 || args[0] != "run") return -1;
+  if (args[1] == "--keep" && args.size() == 4) {
+#ifdef _WIN32
+    return ExitUsage;
+#else
+    const int status = std::atoi(args[2].c_str());
+    const long long pid = std::atoll(args[3].c_str());
+    if (status < 3 || pid <= 0) return ExitUsage;
+    return KeepServer(status, pid);
+#endif
+  }
+  if (args[1] != "--relay" || args.size() != 6) return -1;
   const int fd = std::atoi(args[2].c_str());
   const long long pid = std::atoll(args[3].c_str());
+  const int status = std::atoi(args[5].c_str());
   if (fd < 3 || pid <= 0) return ExitUsage;
-  return RelayConsole(fd, pid, args[4]);
+  return RelayConsole(fd, pid, args[4], status >= 3 ? status : -1);
 }
 
 bool RunHostCli(const std::vector<std::string>& args, int& status) {

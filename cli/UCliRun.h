@@ -14,9 +14,11 @@ int RunServerCli(const std::vector<std::string>& args, std::ostream& out, std::o
 // run, with restarts (5/10 unless given) left to the tool.
 int PrintUnit(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// run --relay FD PID LOG, which the editor starts for a server it leaves running: reads the
-// server's terminal FD into LOG until the server has gone. -1 for any other call. Only the
-// program's entry takes it, never RunCli: it reads and writes what its arguments name.
+// run --relay FD PID LOG STATUS, which the editor starts for a server it leaves running: reads
+// the server's terminal FD into LOG until the server has gone, then its end from the keeper's
+// STATUS pipe (-1: none). run --keep STATUS PID: a server's keeper (KeepServer). -1 for any
+// other call. Only the program's entry takes them, never RunCli: they read and write what
+// their arguments name.
 int RunRelayCli(const std::vector<std::string>& args);
 
 // run --host COMMANDS OUTPUT LOG DIR FILE PARAMS, which the editor and run start on Windows

@@ -54,7 +54,8 @@ std::string StateFile() { return StateFilePath(GlobalIni.IniFile()); }
 
 std::string FileNameOf(const std::string& path) { return path.substr(FolderPart(path).size()); }
 
-// The command-line tool beside the editor, which relays a server left running.
+// The command-line tool beside the editor, which hosts (Windows) or keeps (POSIX) each server
+// and relays a server left running.
 std::string RelayProgram() {
   std::string dir = PathFromQt(QCoreApplication::applicationDirPath());
   if (!dir.empty() && !IsPathSeparator(dir.back())) dir += '/';
@@ -327,8 +328,9 @@ void TFmConsole::LeaveRunning() {
     // Without a relay the server still runs; its output has no reader left.
   }
 #ifndef _WIN32
-  // The relay holds the terminal now; this program's copy goes.
+  // The relay holds the terminal and the keeper's status pipe now; this program's copies go.
   if (server.Output >= 0) ::close(static_cast<int>(server.Output));
+  if (server.Status >= 0) ::close(server.Status);
 #endif
 }
 

@@ -1,6 +1,8 @@
 // The relay: a double fork that hands the terminal over, and the loop that reads it on.
 #include "core/run/URelay.h"
 
+#include <optional>
+
 #include "core/run/UConsoleLog.h"
 #include "core/text/UConst.h"
 
@@ -22,15 +24,20 @@ bool StartRelay(const std::string&, const TReleasedProcess& server, const std::s
   return server.Hosted;
 }
 
-int RelayConsole(int, int64_t, const std::string&) { return 0; }
+int RelayConsole(int, int64_t, const std::string&, int) { return 0; }
 
 #else
 
 bool StartRelay(const std::string& cli, const TReleasedProcess& server, const std::string& log) {
   const int fd = static_cast<int>(server.Output);
   if (fd < 0 || server.Id <= 0) return false;
-  std::vector<std::string> args = {
-      cli, "run", "--relay", std::to_string(fd), std::to_string(server.Id), log};
+  std::vector<std::string> args = {cli,
+                                   "run",
+                                   "--relay",
+                                   std::to_string(fd),
+                                   std::to_string(server.Id),
+                                   log,
+                                   std::to_string(server.Status)};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -53,7 +60,8 @@ bool StartRelay(const std::string& cli, const TReleasedProcess& server, const st
         dup2(null, 1);
         dup2(null, 2);
       }
-      fcntl(fd, F_SETFD, 0);  // the terminal stays open across the exec
+      fcntl(fd, F_SETFD, 0);  // the terminal and the status pipe stay open across the exec
+      if (server.Status >= 0) fcntl(server.Status, F_SETFD, 0);
       sigset_t none;
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -76,7 +84,21 @@ bool StartRelay(const std::string& cli, const TReleasedProcess& server, const st
   return got == 0;
 }
 
-int RelayConsole(int fd, int64_t processId, const std::string& log) {
+namespace {
+
+// The keeper's word on the server's end, waited for up to waitMs.
+std::optional<TProcessEnd> KeptEnd(int status, int waitMs) {
+  if (status < 0) return std::nullopt;
+  pollfd wait{status, POLLIN, 0};
+  if (poll(&wait, 1, waitMs) <= 0) return std::nullopt;
+  TKeptEnd end{0, 0};
+  if (read(status, &end, sizeof end) != static_cast<ssize_t>(sizeof end)) return std::nullopt;
+  return TProcessEnd{end.Signalled != 0, end.Code};
+}
+
+}  // namespace
+
+int RelayConsole(int fd, int64_t processId, const std::string& log, int status) {
   if (!isatty(fd)) return 2;
   // Nobody reads the relay's own streams; a hang-up of a terminal is no reason to stop.
   signal(SIGHUP, SIG_IGN);
@@ -101,7 +123,9 @@ int RelayConsole(int fd, int64_t processId, const std::string& log) {
     }
     if (kill(static_cast<pid_t>(processId), 0) != 0 && errno == ESRCH) break;
   }
-  file.Write(ConsoleNote(Const::MsgRelayEnded, atLineStart));
+  // The keeper writes the end once it has reaped the server, just after its terminal closed.
+  const std::optional<TProcessEnd> end = KeptEnd(status, 5000);
+  file.Write(ConsoleNote(end ? EndMessage(*end) : std::string(Const::MsgRelayEnded), atLineStart));
   return 0;
 }
 

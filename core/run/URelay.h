@@ -12,5 +12,6 @@
 bool StartRelay(const std::string& cli, const TReleasedProcess& server, const std::string& log);
 
 // The relay's work: everything the terminal fd delivers, into the log, until the server
-// process id has gone and nothing more comes. Answers 0.
-int RelayConsole(int fd, int64_t processId, const std::string& log);
+// process id has gone and nothing more comes; then its end as the keeper's status pipe
+// (status, -1 for none) gives it. Answers 0.
+int RelayConsole(int fd, int64_t processId, const std::string& log, int status);

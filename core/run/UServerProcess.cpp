@@ -285,11 +285,17 @@ void TServerProcess::Close() {
 namespace {
 
 // The report of a child that could not become the server, written through a close-on-exec
-// pipe: the pipe ends empty when the exec succeeded.
-struct TFailure {
+// pipe: the pipe ends empty when the exec succeeded. A keeper reports the server's id first.
+struct TReport {
   int Errno;
   int ChangingDir;
+  int Id;
 };
+
+void WriteReport(int report, const TReport& what) {
+  ssize_t ignored = write(report, &what, sizeof what);
+  (void)ignored;
+}
 
 [[noreturn]] void RunChild(int terminal, const char* dir, const char* file, char* const argv[],
                            int report) {
@@ -307,15 +313,71 @@ struct TFailure {
   // Nothing else of this program's stays open in the server (the report pipe closes at exec).
   close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
 #endif
-  TFailure failure{0, 1};
+  TReport failure{0, 1, 0};
   if (dir[0] == '\0' || chdir(dir) == 0) {
     failure.ChangingDir = 0;
     execv(file, argv);
   }
   failure.Errno = errno;
-  ssize_t ignored = write(report, &failure, sizeof failure);
-  (void)ignored;
+  WriteReport(report, failure);
   _exit(127);
+}
+
+// The decimal digits of a number, written without the heap (after a fork).
+void Digits(long value, char* into) {
+  char reversed[24];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < 23);
+  while (n > 0) *into++ = reversed[--n];
+  *into = '\0';
+}
+
+// What the keeper's program is started with; its texts are filled in after the fork.
+struct TKeeperCall {
+  std::string Program;
+  char Run[4] = "run";
+  char Keep[7] = "--keep";
+  char Status[24] = {};
+  char Id[24] = {};
+  std::vector<char*> Argv;
+};
+
+// The server's keeper: a process of its own (adopted by the system, so that it outlives this
+// program), the server's parent, which writes the server's end into the status pipe. It
+// becomes the keeper program (small, unlike a copy of this one); where that cannot start it
+// keeps the server as it is.
+[[noreturn]] void RunKeeper(int terminal, const char* dir, const char* file, char* const argv[],
+                            int report, int status, TKeeperCall& keeper) {
+  setsid();  // away from this program's terminal and its signals
+  const pid_t kept = fork();
+  if (kept != 0) _exit(kept < 0 ? 127 : 0);
+  const pid_t server = fork();
+  if (server == 0) RunChild(terminal, dir, file, argv, report);
+  if (server < 0) {
+    WriteReport(report, TReport{errno, 0, 0});
+    _exit(127);
+  }
+  WriteReport(report, TReport{0, 0, server});
+  close(report);  // its end tells this program that the server runs
+  // Nothing of this program's stays open in the keeper: not its streams, not its files.
+  const int null = open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (null > 2) close(null);
+  }
+#ifdef CLOSE_RANGE_CLOEXEC
+  close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+#endif
+  fcntl(status, F_SETFD, 0);
+  Digits(status, keeper.Status);
+  Digits(server, keeper.Id);
+  execv(keeper.Program.c_str(), keeper.Argv.data());
+  _exit(KeepServer(status, server));
 }
 
 // The terminal's own end: no echo of what is typed, no byte that raises a signal, and line
@@ -329,9 +391,29 @@ bool QuietTerminal(int terminal) {
   return tcsetattr(terminal, TCSANOW, &mode) == 0;
 }
 
+bool ReadReport(int report, TReport& into) {
+  ssize_t got;
+  while ((got = read(report, &into, sizeof into)) < 0 && errno == EINTR) {
+  }
+  return got == static_cast<ssize_t>(sizeof into);
+}
+
 }  // namespace
 
-int TServerProcess::Start(const TStartCommand& command, const std::string&, const std::string&) {
+int KeepServer(int status, int64_t serverId) {
+  int how = 0;
+  pid_t got;
+  while ((got = waitpid(static_cast<pid_t>(serverId), &how, 0)) < 0 && errno == EINTR) {
+  }
+  if (got < 0) return 1;
+  const TKeptEnd end{WIFSIGNALED(how) ? 1 : 0, WIFSIGNALED(how) ? WTERMSIG(how) : WEXITSTATUS(how)};
+  ssize_t ignored = write(status, &end, sizeof end);
+  (void)ignored;
+  return 0;
+}
+
+int TServerProcess::Start(const TStartCommand& command, const std::string& keeperProgram,
+                          const std::string&) {
   Close();
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0) return RunOutOfResources;
@@ -345,7 +427,16 @@ int TServerProcess::Start(const TStartCommand& command, const std::string&, cons
     return RunOutOfResources;
   }
   int report[2];
+  int status[2] = {-1, -1};
+  const bool kept = !keeperProgram.empty();
   if (pipe2(report, O_CLOEXEC) != 0) {
+    close(terminal);
+    close(master);
+    return RunOutOfResources;
+  }
+  if (kept && pipe2(status, O_CLOEXEC) != 0) {
+    close(report[0]);
+    close(report[1]);
     close(terminal);
     close(master);
     return RunOutOfResources;
@@ -356,33 +447,57 @@ int TServerProcess::Start(const TStartCommand& command, const std::string&, cons
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  TKeeperCall keeper;
+  keeper.Program = keeperProgram;
+  keeper.Argv = {keeper.Program.data(), keeper.Run, keeper.Keep, keeper.Status, keeper.Id, nullptr};
 
   const pid_t child = fork();
-  if (child == 0)
+  if (child == 0) {
+    if (kept)
+      RunKeeper(terminal, command.Dir.c_str(), command.File.c_str(), argv.data(), report[1],
+                status[1], keeper);
     RunChild(terminal, command.Dir.c_str(), command.File.c_str(), argv.data(), report[1]);
+  }
   const int forkError = errno;
   close(terminal);
   close(report[1]);
-  if (child < 0) {
+  if (kept) close(status[1]);
+  const auto fail = [&](int result) {
     close(report[0]);
+    if (kept) close(status[0]);
     close(master);
-    return forkError == ENOMEM || forkError == EAGAIN ? RunOutOfMemory : RunOtherFailure;
+    return result;
+  };
+  if (child < 0)
+    return fail(forkError == ENOMEM || forkError == EAGAIN ? RunOutOfMemory : RunOtherFailure);
+  pid_t server = child;
+  if (kept) {
+    // The child only made the keeper, and is gone at once.
+    int how = 0;
+    while (waitpid(child, &how, 0) < 0 && errno == EINTR) {
+    }
+    TReport id{0, 0, 0};
+    if (!ReadReport(report[0], id)) return fail(RunOtherFailure);
+    if (id.Id <= 0) return fail(StartFailure(id.Errno, false));
+    server = id.Id;
   }
-  TFailure failure{0, 0};
-  ssize_t got;
-  while ((got = read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+  TReport failure{0, 0, 0};
+  if (ReadReport(report[0], failure)) {
+    if (!kept) {
+      int how = 0;
+      while (waitpid(child, &how, 0) < 0 && errno == EINTR) {
+      }
+    }
+    return fail(StartFailure(failure.Errno, failure.ChangingDir != 0));
   }
   close(report[0]);
-  if (got == static_cast<ssize_t>(sizeof failure)) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    close(master);
-    return StartFailure(failure.Errno, failure.ChangingDir != 0);
-  }
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  if (kept) {
+    fcntl(status[0], F_SETFL, fcntl(status[0], F_GETFL) | O_NONBLOCK);
+    Status = status[0];
+  }
   Terminal = master;
-  Id = child;
+  Id = server;
   End.reset();
   OutputEnded = false;
   return RunStarted;
@@ -429,6 +544,22 @@ bool TServerProcess::Send(std::string_view line) {
 
 std::optional<TProcessEnd> TServerProcess::Ended() {
   if (End || Id == 0) return End;
+  if (Status >= 0) {
+    // The keeper's word; without one (the keeper gone), the end once the server has gone.
+    TKeptEnd kept{0, 0};
+    ssize_t got;
+    while ((got = read(Status, &kept, sizeof kept)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof kept))
+      End = TProcessEnd{kept.Signalled != 0, kept.Code};
+    else if (got < 0 && errno == EAGAIN)
+      return std::nullopt;
+    else if (kill(static_cast<pid_t>(Id), 0) == 0 || errno != ESRCH)
+      return std::nullopt;
+    else
+      End = TProcessEnd{false, -1};
+    return End;
+  }
   int status = 0;
   pid_t got;
   while ((got = waitpid(static_cast<pid_t>(Id), &status, WNOHANG)) < 0 && errno == EINTR) {
@@ -459,6 +590,8 @@ TReleasedProcess TServerProcess::Release() {
   TReleasedProcess released;
   released.Output = Terminal;
   released.Id = Id;
+  released.Status = Status;
+  Status = -1;
   Terminal = -1;
   Id = 0;
   Close();
@@ -468,8 +601,10 @@ TReleasedProcess TServerProcess::Release() {
 void TServerProcess::Close() {
   if (Terminal >= 0) close(Terminal);
   Terminal = -1;
-  // A server that ended is reaped, so that no zombie stays behind.
+  // A server that ended is reaped, so that no zombie stays behind (a kept one by its keeper).
   if (Id != 0 && !End) Ended();
+  if (Status >= 0) close(Status);
+  Status = -1;
   Id = 0;
 }
 

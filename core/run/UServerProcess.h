@@ -20,12 +20,23 @@ struct TProcessEnd {
 // The line a console shows for an end: "Server ended: exit code N" or "... killed by signal N".
 std::string EndMessage(const TProcessEnd& end);
 
+// The end a server's keeper writes into its status pipe (POSIX).
+struct TKeptEnd {
+  int32_t Signalled;
+  int32_t Code;
+};
+
+// The keeper's work (vostrel-cli run --keep FD PID, or a copy of this program where that
+// cannot start): waits for its child serverId and writes its end into fd status. Answers 0.
+int KeepServer(int status, int64_t serverId);
+
 // What a process left running hands over: its terminal's handle and its id. On Windows a
 // server with a host needs no relay (the host writes its log on); what came from it before
 // the hand-over is Last.
 struct TReleasedProcess {
   intptr_t Output = -1;
   int64_t Id = 0;
+  int Status = -1;  // POSIX: the keeper's status pipe, which gives the server's end
   bool Hosted = false;
   std::string Last;
 };
@@ -41,7 +52,9 @@ class TServerProcess {
 
   // Starts the command in its working directory and answers the result number of
   // UServerStart (RunStarted when it runs). POSIX: on a new pseudo-terminal without echo, as
-  // the leader of its own session; its output arrives line by line, not in 4 KiB blocks.
+  // the leader of its own session; its output arrives line by line, not in 4 KiB blocks. Its
+  // parent is then its keeper, the program host (vostrel-cli) in a process of its own, so that
+  // its end is learnt even after this program has gone (with no host: this program).
   // Windows: through the host program (vostrel-cli), which runs it on a pseudo console and
   // writes its log (log) once this program lets it go; with pipes of its own when there is
   // no host (host empty, or it cannot be started).
@@ -94,5 +107,6 @@ class TServerProcess {
   bool Hosted = false;
 #else
   int Terminal = -1;
+  int Status = -1;  // the keeper's status pipe, when it has one
 #endif
 };

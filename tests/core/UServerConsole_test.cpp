@@ -38,14 +38,9 @@ TConsoleTimes QuickTimes() {
   return times;
 }
 
-// Windows: the host that runs a server on a pseudo console, as the editor's and the tool's.
-std::string Host() {
-#ifdef _WIN32
-  return VOSTREL_CLI;
-#else
-  return {};
-#endif
-}
+// The tool that hosts a server, as the editor and vostrel-cli run give it: on Windows it runs
+// the server on a pseudo console, on POSIX it keeps it (its parent, which learns its end).
+std::string Host() { return VOSTREL_CLI; }
 
 // Everything the console gave, and the console on it.
 struct TWatched {
@@ -325,13 +320,10 @@ TEST(Relay, aServerLeftRunningLivesOnWithItsLog) {
     ASSERT_TRUE(StartRelay(VOSTREL_CLI, server, log));
 #ifndef _WIN32
     close(static_cast<int>(server.Output));
+    close(server.Status);
 #endif
   }
-#ifdef _WIN32
   const std::string endLine = std::string(Const::MsgServerExited) + "4\n";
-#else
-  const std::string endLine(Const::MsgRelayEnded);
-#endif
   const auto until = std::chrono::steady_clock::now() + 20s;
   while (TTempDir::Read(log).find(endLine) == std::string::npos &&
          std::chrono::steady_clock::now() < until)
@@ -345,18 +337,20 @@ TEST(Relay, aServerLeftRunningLivesOnWithItsLog) {
   EXPECT_NE(logged.find(endLine), std::string::npos) << logged;
 }
 
-#ifdef _WIN32
-// Without its host a server still runs, on pipes of the console's own, and the console says
-// that its output may come late.
-TEST(ServerConsole, withoutAHostTheServerRunsOnPipesAndSaysSo) {
+// Without its host a server still runs: on Windows on pipes of the console's own (which the
+// console says, since its output may come late), on POSIX as the console's own child; with a
+// host that cannot be started, a copy of this program keeps it. Its end is learnt all the same.
+TEST(ServerConsole, withoutItsHostAServerRunsAndItsEndIsLearnt) {
   TTempDir doom;
-  TWatched watched(FakeConsoleCommand(doom, {"--lines", "2"}), "");
-  watched.Console.SetHost(doom.Path("no-such-host.exe"));
-  ASSERT_EQ(watched.Console.Start(), RunStarted);
-  EXPECT_NE(watched.Seen.find(Const::MsgPipesOnly), std::string::npos);
-  watched.Console.Stop();
-  ASSERT_TRUE(watched.PumpUntilEnded());
-  EXPECT_NE(watched.Seen.find("line 2"), std::string::npos);
-  EXPECT_EQ(watched.Console.LastEnd()->Code, 0);
-}
+  for (const std::string& host : {std::string(), doom.Path("no-such-host")}) {
+    TWatched watched(FakeConsoleCommand(doom, {"--lines", "2", "--exit", "5"}), "");
+    watched.Console.SetHost(host);
+    ASSERT_EQ(watched.Console.Start(), RunStarted) << host;
+    ASSERT_TRUE(watched.PumpUntilEnded()) << host;
+    EXPECT_NE(watched.Seen.find("line 2"), std::string::npos) << host;
+    EXPECT_EQ(watched.Console.LastEnd()->Code, 5) << host;
+#ifdef _WIN32
+    EXPECT_NE(watched.Seen.find(Const::MsgPipesOnly), std::string::npos) << host;
 #endif
+  }
+}
