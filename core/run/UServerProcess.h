@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/run/UHostProtocol.h"
 #include "core/run/UServerCommand.h"
-#include "core/run/UServerHost.h"
 
 // How a process ended: its exit code, or the signal that killed it.
 struct TProcessEnd {
