@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/run/UConsoleLog.h"
+#include "core/run/UEchoFilter.h"
 #include "core/run/UHostProtocol.h"
 #include "core/run/UServerProcess.h"
 #include "core/run/UServerStart.h"
@@ -35,13 +36,14 @@ class THostOutput {
  public:
   THostOutput(HANDLE output, std::string log) : Output(output), LogPath(std::move(log)) {}
 
-  void Deliver(std::string_view bytes) {
-    if (bytes.empty()) return;
+  // A line typed to a console that echoes it, before it goes to the server.
+  void Sent(std::string_view line) {
     std::lock_guard<std::mutex> lock(Lock);
-    AtLineStart = bytes.back() == '\n';
-    if (Output && WriteAll(Output, bytes)) return;
-    LetGo();
-    Log.Write(bytes);
+    Echoes.Sent(line);
+  }
+  void Deliver(std::string_view text) {
+    std::lock_guard<std::mutex> lock(Lock);
+    Put(Echoes.Pass(text));
   }
   // The starter has gone, or let the server go: the log takes over.
   void StarterGone() {
@@ -51,6 +53,7 @@ class THostOutput {
   // The server's end: in the log once nobody else writes it; the starter learns it itself.
   void Ended(std::string_view endLine) {
     std::lock_guard<std::mutex> lock(Lock);
+    Put(Echoes.Rest());
     if (Output) {
       CloseHandle(Output);
       Output = nullptr;
@@ -60,6 +63,13 @@ class THostOutput {
   }
 
  private:
+  void Put(std::string_view bytes) {
+    if (bytes.empty()) return;
+    AtLineStart = bytes.back() == '\n';
+    if (Output && WriteAll(Output, bytes)) return;
+    LetGo();
+    Log.Write(bytes);
+  }
   void LetGo() {
     if (!Output) return;
     CloseHandle(Output);  // the starter reads to its end: nothing it was sent is lost
@@ -71,11 +81,13 @@ class THostOutput {
   HANDLE Output;
   std::string LogPath;
   TConsoleLog Log;
+  TEchoFilter Echoes;
   bool AtLineStart = true;
 };
 
-// The typed lines from the starter, each to the server; at their end the starter has gone.
-void PassCommands(HANDLE commands, HANDLE input, std::string lineEnd,
+// The typed lines from the starter, each to the server; at their end the starter has gone. A
+// console echoes each (the window shows it already): its echo is taken out again.
+void PassCommands(HANDLE commands, HANDLE input, bool onConsole, std::string lineEnd,
                   std::shared_ptr<THostOutput> output) {
   std::string pending;
   char buffer[4096];
@@ -83,9 +95,10 @@ void PassCommands(HANDLE commands, HANDLE input, std::string lineEnd,
   while (ReadFile(commands, buffer, sizeof buffer, &got, nullptr) && got > 0) {
     pending.append(buffer, got);
     for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
-      const std::string line = pending.substr(0, end) + lineEnd;
+      const std::string line = pending.substr(0, end);
       pending.erase(0, end + 1);
-      WriteAll(input, line);
+      if (onConsole) output->Sent(line);
+      WriteAll(input, line + lineEnd);
     }
   }
   output->StarterGone();
@@ -114,7 +127,7 @@ int HostServer(intptr_t commands, intptr_t output, const std::string& log,
   }
   auto sink = std::make_shared<THostOutput>(out, log);
   std::thread(PassCommands, reinterpret_cast<HANDLE>(commands), static_cast<HANDLE>(child.Input),
-              std::string(LineEndOf(child)), sink)
+              child.Console != nullptr, std::string(LineEndOf(child)), sink)
       .detach();
   // The server's output, made plain when a console painted it.
   const HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);

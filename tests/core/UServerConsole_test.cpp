@@ -147,15 +147,11 @@ TEST(ServerConsole, aCommandReachesTheServerAndStopQuitsIt) {
   ASSERT_TRUE(watched.PumpUntil([&] { return watched.Seen.find("line 1") != std::string::npos; }));
   EXPECT_TRUE(watched.Console.Send("maplist"));
   // On a terminal (or a pseudo console) the answer comes at once, not at the end in a 4 KiB
-  // block. A terminal does not echo the typed line; a pseudo console does, once.
+  // block, and the typed line shows once, not echoed back.
   ASSERT_TRUE(
       watched.PumpUntil([&] { return watched.Seen.find("echo: maplist") != std::string::npos; }));
   EXPECT_NE(watched.Seen.find("> maplist\n"), std::string::npos);
-#ifdef _WIN32
-  EXPECT_EQ(Count(watched.Seen, "maplist"), 3u) << watched.Seen;
-#else
   EXPECT_EQ(Count(watched.Seen, "maplist"), 2u) << watched.Seen;
-#endif
   EXPECT_EQ(watched.Seen.find(Const::MsgPipesOnly), std::string::npos);
   watched.Console.Stop();
   ASSERT_TRUE(watched.PumpUntilEnded());
