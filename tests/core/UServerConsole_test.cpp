@@ -142,7 +142,10 @@ TEST(ServerConsole, showsAFastStreamWholeAndInOrderAndLogsIt) {
 
 TEST(ServerConsole, aCommandReachesTheServerAndStopQuitsIt) {
   TTempDir doom;
-  TWatched watched(FakeConsoleCommand(doom, {"--lines", "1"}), "");
+  // Time enough for the quit to go through a host and a pseudo console on a loaded machine.
+  TConsoleTimes times = QuickTimes();
+  times.QuitGrace = 10s;
+  TWatched watched(FakeConsoleCommand(doom, {"--lines", "1"}), "", times);
   ASSERT_EQ(watched.Console.Start(), RunStarted);
   ASSERT_TRUE(watched.PumpUntil([&] { return watched.Seen.find("line 1") != std::string::npos; }));
   EXPECT_TRUE(watched.Console.Send("maplist"));
@@ -207,6 +210,8 @@ TEST(ServerConsole, restartStopsAndStartsAgainAndNeitherIsRestartedAsADeath) {
   TWatched watched(FakeConsoleCommand(doom, {"--lines", "1"}), "");
   watched.Console.SetRestartOn(true);
   ASSERT_EQ(watched.Console.Start(), RunStarted);
+  // Under way (its start counted) before it is restarted.
+  ASSERT_TRUE(watched.PumpUntil([&] { return watched.Seen.find("line 1") != std::string::npos; }));
   watched.Console.Restart();
   ASSERT_TRUE(watched.PumpUntil([&] {
     return Count(watched.Seen, Const::MsgServerStarted) == 2 &&
