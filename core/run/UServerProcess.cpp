@@ -202,6 +202,14 @@ bool TServerProcess::Read(std::string& into, int waitMs, size_t maxBytes) {
     if (into.size() - start >= maxBytes) return true;
     DWORD available = 0;
     if (!PeekNamedPipe(static_cast<HANDLE>(Output), nullptr, 0, nullptr, &available, nullptr)) {
+      // The writer has gone. Wine says so while bytes it wrote are still in the pipe: they
+      // are read to the pipe's end (at most its megabyte), which a read then says at once.
+      std::string rest(65536, '\0');
+      DWORD got = 0;
+      while (ReadFile(static_cast<HANDLE>(Output), rest.data(), static_cast<DWORD>(rest.size()),
+                      &got, nullptr) &&
+             got > 0)
+        into.append(rest.data(), got);
       OutputEnded = true;
       return into.size() > start;
     }

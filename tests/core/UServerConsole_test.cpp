@@ -121,6 +121,11 @@ TEST(ServerConsole, showsAFastStreamWholeAndInOrderAndLogsIt) {
   TTempDir doom;
   const std::string log = doom.Path("a.console.log");
   TWatched watched(FakeConsoleCommand(doom, {"--lines", "100000", "--exit", "0"}), log);
+#ifdef _WIN32
+  // Wine's pseudo console paints each character apart and takes minutes for this stream on a
+  // loaded machine: the stream is shown through pipes here, the hosted console elsewhere.
+  watched.Console.SetHost({});
+#endif
   ASSERT_EQ(watched.Console.Start(), RunStarted);
   ASSERT_TRUE(watched.PumpUntilEnded(120s));
 
