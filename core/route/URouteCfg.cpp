@@ -289,20 +289,27 @@ VOSTREL_INLINE bool TRouteBuilder::AddPrefixedLine(std::string_view line, std::s
 // One scan per line for its end (CR LF, a lone CR or a lone LF, as TLineReader's editor
 // rules); a line is read as the server reads it only when the letters of "exec" are in it.
 void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) {
-  if (Output.Runs) {
+  if (Output.Runs)
     RouteRuns(depth, text, file);
-    return;
-  }
+  else if (Output.Prefixed)
+    RouteLinesOf<true>(depth, text, file);
+  else
+    RouteLinesOf<false>(depth, text, file);
+}
+
+// The lines of a file written out: plain, or each after its "FILE:LINE:" (prefixed), each form
+// with a loop of its own.
+template <bool prefixed>
+void TRouteBuilder::RouteLinesOf(int depth, std::string_view text, uint32_t file) {
   const size_t indent = IndentOf(depth);
   const size_t size = text.size();
   uint32_t number = 0;
   size_t nextExec = FindExecWord(text, 0);  // where the letters of "exec" next appear
   TLineBreaks breaks(text);
   // Prefixed: the head of each line, its number counted up in place.
-  const bool prefixed = Output.Prefixed;
   std::string head;
   size_t digits = 0;
-  if (prefixed) {
+  if constexpr (prefixed) {
     head.append(Output.LineEnd).append(OpenFiles[file]);
     digits = head.size();
     head.append("0:").append(indent, ' ');
@@ -315,13 +322,16 @@ void TRouteBuilder::RouteLines(int depth, std::string_view text, uint32_t file) 
     const size_t end = breaks.Next(begin);
     const std::string_view line = text.substr(begin, end - begin);
     const TLineOrigin origin{file, ++number};
-    if (prefixed) CountUp(head, digits, head.size() - indent - 1);
+    if constexpr (prefixed) CountUp(head, digits, head.size() - indent - 1);
     if (nextExec < begin) nextExec = FindExecWord(text, begin);
     if (nextExec >= end) {
       const char* const readable = text.data() + size;
-      if (!line.empty() && !(prefixed ? AddPrefixedLine(line, head, indent, readable)
-                                      : AddPlainLine(line, indent, readable)))
-        AddLine(line, indent, origin, readable);
+      bool written = line.empty();
+      if constexpr (prefixed)
+        written = written || AddPrefixedLine(line, head, indent, readable);
+      else
+        written = written || AddPlainLine(line, indent, readable);
+      if (!written) AddLine(line, indent, origin, readable);
     } else {
       RouteExecLine(depth, line, origin);
     }

@@ -92,6 +92,8 @@ class TRouteBuilder {
  private:
   bool AddMarkLines(std::string_view mark, int depth, TLineOrigin origin);
   void RouteLines(int depth, std::string_view text, uint32_t file);
+  template <bool prefixed>
+  void RouteLinesOf(int depth, std::string_view text, uint32_t file);
   bool AddPrefixedLine(std::string_view line, std::string_view head, size_t indent,
                        const char* readable);
   void RouteRuns(int depth, std::string_view text, uint32_t file);
