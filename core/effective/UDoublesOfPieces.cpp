@@ -352,11 +352,17 @@ struct TDoublesOfPieces::TState : TPieceThreads {
     }
     std::vector<std::shared_ptr<const std::string>> settled;
     bool cut = false;
-    {
+    try {
       const std::lock_guard lock(Mutex);
       piece.Done = true;
       if (piece.Alias) AliasFrom = std::min(AliasFrom, index);
       cut = Settle(settled);
+    } catch (...) {
+      // No memory for the list of sources to let go: on a thread of its own, an exception
+      // would end the program.
+      GaveUp.store(true, std::memory_order_relaxed);
+      Fail();
+      return;
     }
     if (cut) Wake.notify_all();
     // The sources go here, outside the lock.
