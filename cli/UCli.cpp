@@ -181,17 +181,16 @@ TEngineResult RunLaunch(const TFileCall& call,
 }
 
 // route / effective FILE [--doomdir DIR] [--origin]. The routing goes to out as it is built,
-// never held whole.
+// the effective configuration as its lines are joined: neither is held whole.
 int RunRouting(const std::vector<std::string>& args, bool effective, std::ostream& out,
                std::ostream& err, std::string& file) {
   int status = ExitOk;
   const std::optional<TFileCall> call = ReadFileCall(args, TCallKind::Lines, err, status, file);
   if (!call) return status;
   TEngineAsk ask = AskFor(effective ? TEngineForm::Effective : TEngineForm::Route, *call);
-  if (!effective)
-    ask.Stream = [&out](std::string_view piece) {
-      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    };
+  ask.Stream = [&out](std::string_view piece) {
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  };
   const TEngineResult result = RunEngine(ask);
   WriteLines(out, result.Text, call->WithOrigins ? &result.Origins : nullptr);
   return result.ErrorWritten ? ExitRoutingError : ExitOk;

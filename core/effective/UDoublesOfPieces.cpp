@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -182,6 +183,19 @@ struct TPiece {
       line += size;
     }
     return out;
+  }
+
+  // Calls kept(line, k) for each line k that stays, in order.
+  template <typename F>
+  void ForEachKept(F&& kept) const {
+    const char* line = Bytes.get();
+    size_t end = Used;
+    for (size_t k = 0; k < Lines.size(); ++k) {
+      const size_t size = Lines[k].Size & ~KeptBit;
+      if (Lines[k].Size & KeptBit)
+        kept(Kind == Text ? LineAt(k, end) : std::string_view(line, size), k);
+      line += size;
+    }
   }
 
  private:
@@ -459,6 +473,7 @@ struct TDoublesOfPieces::TState : TPieceThreads {
   std::vector<TAliasRun> TailAliasRuns(size_t firstIndex) const;
   void Walk();
   std::string JoinKept();
+  void StreamKept(const TKeptStream& stream);
   void NoteKept(TDoublesOfPiecesResult& result) const;
 };
 
@@ -540,7 +555,7 @@ void TDoublesOfPieces::AddText(std::string_view text) {
   }
 }
 
-TDoublesOfPiecesResult TDoublesOfPieces::Finish() {
+TDoublesOfPiecesResult TDoublesOfPieces::Finish(const TKeptStream& stream) {
   TState& state = *State;
   state.FlushOwnLines();
   {
@@ -559,6 +574,10 @@ TDoublesOfPiecesResult TDoublesOfPieces::Finish() {
   result.Aliases = state.AliasFrom != NoPiece;
   state.ReadTailInFull();
   state.Walk();
+  if (stream.Write) {
+    state.StreamKept(stream);
+    return result;
+  }
   result.Text = state.JoinKept();
   state.NoteKept(result);
   return result;
@@ -687,6 +706,52 @@ std::string TDoublesOfPieces::TState::JoinKept() {
   work();
   for (std::thread& helper : helpers) helper.join();
   return text;
+}
+
+// The lines that stay, joined, to the stream in pieces of about a MiB, with their origins before
+// them when the stream names the files; each piece's lines let go once written.
+void TDoublesOfPieces::TState::StreamKept(const TKeptStream& stream) {
+  constexpr size_t StreamPiece = size_t{1} << 20;
+  std::string out;
+  out.reserve(StreamPiece + (size_t{64} << 10));
+  bool first = true;
+  const auto flush = [&] {
+    if (!out.empty()) stream.Write(out);
+    out.clear();
+  };
+  for (TPiece& piece : Pieces) {
+    if (piece.KeptLines == 0) {
+      piece.Forget();
+      continue;
+    }
+    if (!stream.Files) {
+      // Copied whole, as the text's join would place it.
+      const size_t at = out.size();
+      out.resize(at + piece.KeptBytes + piece.KeptLines * LineEnd.size() -
+                 (first ? LineEnd.size() : 0));
+      piece.CopyKept(out.data() + at, LineEnd, first);
+      first = false;
+    } else {
+      piece.ForEachKept([&](std::string_view line, size_t k) {
+        if (!first) out.append(LineEnd);
+        first = false;
+        const TLineOrigin origin = piece.Places->Origins[k];
+        if (origin.File < stream.Files->size()) {
+          char number[16];
+          const auto [end, error] = std::to_chars(number, number + sizeof number, origin.Line);
+          out.append((*stream.Files)[origin.File])
+              .append(1, ':')
+              .append(number, end)
+              .append(1, ':');
+        }
+        out.append(line);
+        if (out.size() >= StreamPiece) flush();
+      });
+    }
+    if (out.size() >= StreamPiece) flush();
+    piece.Forget();
+  }
+  flush();
 }
 
 // Where each line that stays comes from: a routing's origins, a text's line numbers.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,14 @@ struct TDoublesOfPiecesResult {
   bool Aliases = false;  // from the first piece with the letters of "alias" on, the pieces were
                          // read in full, and the walk followed the aliases over them
   size_t Threads = 1;    // the threads that read the pieces, the caller's among them
+};
+
+// Where the lines that stay may go instead of the result's text: to Write in pieces of about a
+// MiB, joined as the text would join them; with Files, each line after the "FILE:LINE:" it comes
+// from, as TRouteOrigins::Prefix gives it with these files. The result then holds neither.
+struct TKeptStream {
+  std::function<void(std::string_view)> Write;
+  const std::vector<std::string>* Files = nullptr;
 };
 
 // DeleteDoubles of a text that is never written out whole: the router hands over the runs of
@@ -59,8 +68,9 @@ class TDoublesOfPieces : public TRunSink {
   // A whole text (instead of runs and lines), read on threads from two pieces on; its bytes
   // stay as they are until Finish.
   void AddText(std::string_view text);
-  // What stays, once every piece is read. Throws what reading a piece threw.
-  TDoublesOfPiecesResult Finish();
+  // What stays, once every piece is read, in the result or to the stream. Throws what reading
+  // a piece threw.
+  TDoublesOfPiecesResult Finish(const TKeptStream& stream = {});
 
   // Whether a text fits the numbers a piece keeps of its lines.
   static bool Fits(std::string_view text);

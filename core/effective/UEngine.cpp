@@ -60,10 +60,14 @@ TEngineResult EffectiveOfRuns(const TEngineAsk& ask, const TEngineTuning& tuning
   TEngineResult result;
   result.Path = TEnginePath::Pieces;
   if (Cancelled(ask)) return result;
-  TDoublesOfPiecesResult kept = pieces.Finish();
+  // Streamed, the lines name the files the router opened; those past a cut name none of them.
+  std::vector<std::string> files;
+  if (ask.Stream && ask.WithOrigins) files = std::move(builder.TakeOrigins().Files);
+  TDoublesOfPiecesResult kept =
+      pieces.Finish({.Write = ask.Stream, .Files = ask.WithOrigins ? &files : nullptr});
   result.Text = std::move(kept.Text);
   result.ErrorWritten = builder.ErrorWritten || kept.Cut;
-  if (ask.WithOrigins) {
+  if (ask.WithOrigins && !ask.Stream) {
     result.Origins.Files = std::move(builder.TakeOrigins().Files);
     // The router may have opened files past the cut before it was told to stop.
     result.Origins.Files.resize(std::min(result.Origins.Files.size(), kept.Files));
@@ -112,7 +116,8 @@ TEngineResult DoublesOfText(const TEngineAsk& ask, const TEngineTuning& tuning) 
 //   DeleteComments  -                                                 Whole (one pass)
 //   DeleteDoubles   a text of two pieces or more, threads to share    Pieces...
 //                   otherwise                                         Whole
-//   Effective       -                                                 Pieces... (the runs)
+//   Effective       -                                                 Pieces... (the runs; with
+//                                                                     a stream, joined into it)
 // Pieces... is Pieces, or where the limit cut the routing PiecesCut, where the letters of
 // "alias" appear PiecesAliases, both PiecesCutAliases. The runs' pieces are read on threads
 // from four pieces on.

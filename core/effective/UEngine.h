@@ -52,8 +52,9 @@ struct TEngineAsk {
   const std::atomic<bool>* Cancel = nullptr;
   // Route: the routing goes here as it is built, in pieces of about a MiB, instead of into
   // the result's text; with origins, each line after the "FILE:LINE:" it comes from (as
-  // TRouteOrigins::Prefix gives it), and the result holds no origins. Values without
-  // findings: the server's complaints.
+  // TRouteOrigins::Prefix gives it), and the result holds no origins. Effective: the same of
+  // the lines that stay, once they are known. Values without findings: the server's
+  // complaints.
   std::function<void(std::string_view)> Stream;
 };
 

@@ -37,12 +37,14 @@ constexpr bool Watched = false;
 constexpr bool Watched = false;
 #endif
 
-// A row: what is asked, and how the engine may share it out.
+// A row: what is asked, and how the engine may share it out; a streamed row hands its result
+// to a stream, as the command-line tool asks.
 struct TRow {
   TEngineForm Form;
   bool Origins;
   TEngineTuning Tuning;
   const char* LineEnd;
+  bool Streamed = false;
 };
 
 std::vector<TRow> Rows(TEngineForm form, std::initializer_list<bool> originsOrNot) {
@@ -55,6 +57,12 @@ std::vector<TRow> Rows(TEngineForm form, std::initializer_list<bool> originsOrNo
         if ((form != TEngineForm::DeleteComments || lineEnd[0] == '\r') &&
             !(Watched && tuning.Piece > 4 * KiB))
           rows.push_back({form, origins, tuning, lineEnd});
+  // The effective configuration streamed: joined on one thread into the stream, its origins
+  // written before the lines.
+  if (form == TEngineForm::Effective)
+    for (const bool origins : originsOrNot)
+      for (const char* lineEnd : {"\r\n", "\n"})
+        rows.push_back({form, origins, TEngineTuning{4 * KiB, 4}, lineEnd, true});
   return rows;
 }
 
@@ -62,7 +70,8 @@ std::string RowName(const TRow& row) {
   const char* const forms[] = {"route", "effective", "comments", "doubles", "values"};
   return std::string(forms[static_cast<int>(row.Form)]) + (row.Origins ? " --origin" : "") +
          " piece " + std::to_string(row.Tuning.Piece) + " threads " +
-         std::to_string(row.Tuning.Threads) + (row.LineEnd[0] == '\n' ? " LF" : " CRLF");
+         std::to_string(row.Tuning.Threads) + (row.LineEnd[0] == '\n' ? " LF" : " CRLF") +
+         (row.Streamed ? " streamed" : "");
 }
 
 std::string Lf(std::string_view text) {
@@ -71,6 +80,20 @@ std::string Lf(std::string_view text) {
   for (size_t at = 0; at < text.size(); ++at)
     if (text[at] != '\r' || at + 1 == text.size() || text[at + 1] != '\n') lf += text[at];
   return lf;
+}
+
+// Each line of a text after the "FILE:LINE:" its origin gives.
+std::string Prefixed(std::string_view text, std::string_view lineEnd,
+                     const TRouteOrigins& origins) {
+  std::string prefixed;
+  for (size_t line = 0, start = 0;; ++line) {
+    const size_t end = std::min(text.find(lineEnd, start), text.size());
+    if (line > 0) prefixed += lineEnd;
+    prefixed.append(origins.Prefix(line)).append(text.substr(start, end - start));
+    if (end == text.size()) break;
+    start = end + lineEnd.size();
+  }
+  return prefixed;
 }
 
 // A configuration and the files it executes, written into a DOOM directory.
@@ -304,12 +327,24 @@ void RunRows(TEngineForm form, std::initializer_list<bool> originsOrNot,
                      .ReadLimit = MaxRoutingRead,
                      .Cancel = nullptr,
                      .Stream = {}};
-      if (row.Form == TEngineForm::Route && !row.Origins)
+      if ((row.Form == TEngineForm::Route && !row.Origins) || row.Streamed)
         ask.Stream = [&](std::string_view piece) { streamed += piece; };
       TEngineResult result = RunEngine(ask, row.Tuning);
-      if (ask.Stream) result.Text = std::move(streamed);
       const std::string expected =
           row.LineEnd[0] == '\n' ? Lf(ref.Expected.Text) : ref.Expected.Text;
+      if (row.Streamed) {
+        // Each line after its origin when origins are asked for; the result holds neither.
+        ASSERT_TRUE(result.Text.empty() && result.Origins.Lines.empty()) << context;
+        ASSERT_EQ(streamed,
+                  row.Origins ? Prefixed(expected, row.LineEnd, ref.Expected.Origins) : expected)
+            << context;
+        ASSERT_EQ(result.ErrorWritten, ref.Expected.ErrorWritten) << context;
+        EXPECT_EQ(static_cast<int>(result.Path), static_cast<int>(ExpectedPath(row, ref).Path))
+            << context;
+        ++taken[static_cast<int>(result.Path)];
+        continue;
+      }
+      if (ask.Stream) result.Text = std::move(streamed);
       ASSERT_EQ(result.Text, expected) << context;
       if (!filter) {
         ASSERT_EQ(result.ErrorWritten, ref.Expected.ErrorWritten) << context;
@@ -353,15 +388,7 @@ TEST(Engine, routeWithOriginsStreamed_writesEachLineAfterItsOrigin) {
       const TCase& test = cases[c];
       const TRouting whole = BuildRoutingReport(test.Top, "top.cfg", doomDir, test.Limit, true,
                                                 MaxRoutingRead, lineEnd);
-      std::string expected;
-      const std::string_view text = whole.Text;
-      for (size_t line = 0, start = 0;; ++line) {
-        const size_t end = std::min(text.find(lineEnd, start), text.size());
-        if (line > 0) expected += lineEnd;
-        expected.append(whole.Origins.Prefix(line)).append(text.substr(start, end - start));
-        if (end == text.size()) break;
-        start = end + lineEnd.size();
-      }
+      const std::string expected = Prefixed(whole.Text, lineEnd, whole.Origins);
       std::string streamed;
       size_t pieces = 0;
       TEngineAsk ask{.Form = TEngineForm::Route,
