@@ -25,8 +25,18 @@ namespace {
 constexpr size_t NoPiece = SIZE_MAX;
 // A short line is copied in one step of this size; a piece's bytes have that room past them.
 constexpr size_t Step = 32;
-// In a line's Size: the walk keeps it.
+// In a line's Size, above its bytes: its own leading spaces, up to two (three: more), so that
+// the walk knows its level of indentation without reading it; the top bit: the walk keeps it.
+constexpr uint32_t SpacesShift = 29;
+constexpr uint32_t SizeMask = (uint32_t{1} << SpacesShift) - 1;
 constexpr uint32_t KeptBit = uint32_t{1} << 31;
+
+// A line's own leading spaces as its Size holds them.
+uint32_t SpacesBits(const char* line, size_t size) {
+  uint32_t spaces = 0;
+  while (spaces < 3 && spaces < size && line[spaces] == ' ') ++spaces;
+  return spaces << SpacesShift;
+}
 
 // What a thread keeps from one piece to the next while it reads: each line found in the
 // piece, and for each key the last piece in which it was met.
@@ -69,12 +79,19 @@ struct TPiece {
   uint32_t Coder = 0;  // the map its keys are numbered in
   size_t Size = 0;     // what the routing's limit counts of its lines
 
-  // A line's size (with the walk's mark of a line that stays) and code. A run's lines lie one
-  // after another in Bytes, indented, with no line end; a text's in the text, where Begins
-  // (after From) tells.
+  // A line's size (with its own leading spaces and the walk's mark of a line that stays) and
+  // code. A run's lines lie one after another in Bytes, indented, with no line end; a text's
+  // in the text, where Begins (after From) tells.
   struct TLine {
     uint32_t Size;
     uint32_t Code;
+    size_t Bytes() const { return Size & SizeMask; }
+    bool Kept() const { return (Size & KeptBit) != 0; }
+    // Its level of indentation in a piece of this indentation, or LevelUnknown.
+    size_t Level(size_t indent) const {
+      const uint32_t spaces = (Size >> SpacesShift) & 3;
+      return spaces < 3 ? (indent + spaces) / 2 : TDoublesWalk::LevelUnknown;
+    }
   };
   std::vector<TLine> Lines;
   std::unique_ptr<char[]> Bytes;  // with room for a copy's fixed step past the last line
@@ -104,7 +121,7 @@ struct TPiece {
 
   // Line k of Lines, given where the next one ends (a run's lines lie one after another).
   std::string_view LineAt(size_t k, size_t& end) const {
-    const size_t size = Lines[k].Size & ~KeptBit;
+    const size_t size = Lines[k].Bytes();
     if (Kind == Text) return {Source.data() + From + Places->Begins[k], size};
     end -= size;
     return {Bytes.get() + end, size};
@@ -173,13 +190,13 @@ struct TPiece {
     };
     if (Kind == Text) {
       for (size_t k = 0; k < Lines.size(); ++k)
-        if (Lines[k].Size & KeptBit) copy(LineAt(k, end));
+        if (Lines[k].Kept()) copy(LineAt(k, end));
       return out;
     }
     const char* line = Bytes.get();
     for (const TLine& coded : Lines) {
-      const size_t size = coded.Size & ~KeptBit;
-      if (coded.Size & KeptBit) copy({line, size});
+      const size_t size = coded.Bytes();
+      if (coded.Kept()) copy({line, size});
       line += size;
     }
     return out;
@@ -191,9 +208,8 @@ struct TPiece {
     const char* line = Bytes.get();
     size_t end = Used;
     for (size_t k = 0; k < Lines.size(); ++k) {
-      const size_t size = Lines[k].Size & ~KeptBit;
-      if (Lines[k].Size & KeptBit)
-        kept(Kind == Text ? LineAt(k, end) : std::string_view(line, size), k);
+      const size_t size = Lines[k].Bytes();
+      if (Lines[k].Kept()) kept(Kind == Text ? LineAt(k, end) : std::string_view(line, size), k);
       line += size;
     }
   }
@@ -214,7 +230,8 @@ struct TPiece {
       const auto begin = static_cast<size_t>(line.data() - Source.data());
       if (begin >= To) break;
       const uint32_t code = Reading == TReading::Coded ? CodeOf(line, keys, readable).Packed() : 0;
-      Lines.push_back({static_cast<uint32_t>(line.size()), code});
+      Lines.push_back(
+          {static_cast<uint32_t>(line.size()) | SpacesBits(line.data(), line.size()), code});
       begins.push_back(static_cast<uint32_t>(begin - From));
     }
   }
@@ -286,7 +303,8 @@ struct TPiece {
       const bool step = found.Size <= Step && readable - line >= ptrdiff_t{Step};
       std::memcpy(out, line, step ? Step : found.Size);
       out += found.Size;
-      Lines.push_back({static_cast<uint32_t>(Indent + found.Size), found.Code});
+      Lines.push_back(
+          {static_cast<uint32_t>(Indent + found.Size) | SpacesBits(line, found.Size), found.Code});
       if (kept) kept->push_back(OriginOf(found.Number));
     }
     Used = static_cast<size_t>(out - Bytes.get());
@@ -488,8 +506,10 @@ TDoublesOfPieces::~TDoublesOfPieces() {
   State->Stop();
 }
 
-// A line's place in its piece and its size are kept in 32 bits (a size's top bit marks a line
-// that stays), and its key's number, below the number of lines, in the 29 bits a code holds.
+// A line's place in its piece and its size are kept in 32 bits (a size's top three bits hold
+// its own leading spaces and the mark of a line that stays: a run's lines, of files of at most
+// 256 MiB, fit too), and its key's number, below the number of lines, in the 29 bits a code
+// holds.
 bool TDoublesOfPieces::Fits(std::string_view text) { return text.size() < (size_t{1} << 29); }
 
 void TDoublesOfPieces::AddRun(std::shared_ptr<const std::string> owner, std::string_view text,
@@ -662,7 +682,7 @@ void TDoublesOfPieces::TState::Walk() {
       --index;
       const bool keeps =
           coded ? walk.KeepsCoded(TLineCode::Unpacked(at.Code).Renumbered(walkKeys[piece.Coder]),
-                                  line, index, !any)
+                                  line, index, !any, at.Level(piece.Indent))
                 : walk.Keeps(line, index, !any, readable);
       if (!keeps) continue;
       any = true;
@@ -760,7 +780,7 @@ void TDoublesOfPieces::TState::NoteKept(TDoublesOfPiecesResult& result) const {
   size_t number = 0;
   for (const TPiece& piece : Pieces) {
     for (size_t k = 0; k < piece.Lines.size(); ++k) {
-      if (!(piece.Lines[k].Size & KeptBit)) continue;
+      if (!piece.Lines[k].Kept()) continue;
       if (piece.Kind == TPiece::Text)
         result.Kept.push_back(number + k);
       else

@@ -85,11 +85,16 @@ class TDoublesWalk {
     return KeepsCoded(CodeOf(line, Keys, readable), line, index, nothingKept);
   }
 
-  // The same for a line coded with the walk's own map.
-  bool KeepsCoded(TLineCode code, std::string_view line, size_t index, bool nothingKept) {
+  // The same for a line coded with the walk's own map, whose level of indentation (its leading
+  // spaces halved) the caller may know.
+  static constexpr size_t LevelUnknown = SIZE_MAX;
+  bool KeepsCoded(TLineCode code, std::string_view line, size_t index, bool nothingKept,
+                  size_t level = LevelUnknown) {
     if (code.Kind == TLineCode::Mark && !IsRoutingErrorLine(line))
       return KeepsHeader(line, FirstTime(code.Key));
-    return InBlock(line, Decides(code, line, index, nothingKept));
+    const bool stays = Decides(code, line, index, nothingKept);
+    if (stays) KeptAt(level == LevelUnknown ? LevelOf(line) : level);
+    return stays;
   }
 
   // The walk's own number of a key that another map numbered.
