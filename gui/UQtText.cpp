@@ -162,8 +162,11 @@ char* WriteLatin1(std::u16string_view run, char* out) {
 // The pane keeps U+2028 and U+2029 as line breaks of its own, so a text that holds them
 // would come back changed; one character per byte keeps such a file byte for byte.
 TTextEncoding EncodingOf(std::string_view bytes) {
-  const bool paneBreaks = bytes.find("\xE2\x80\xA8") != std::string_view::npos ||
-                          bytes.find("\xE2\x80\xA9") != std::string_view::npos;
+  // The pane's own line breaks, U+2028 and U+2029, are looked for only where their first byte
+  // appears at all.
+  const bool paneBreaks = bytes.find('\xE2') != std::string_view::npos &&
+                          (bytes.find("\xE2\x80\xA8") != std::string_view::npos ||
+                           bytes.find("\xE2\x80\xA9") != std::string_view::npos);
   return IsValidUtf8(bytes) && !paneBreaks ? TTextEncoding::Utf8 : TTextEncoding::Latin1;
 }
 

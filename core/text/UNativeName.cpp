@@ -1,6 +1,9 @@
 // The one conversion between the program's byte-string names and the system's file names.
 #include "core/text/UNativeName.h"
 
+#include <cstdint>
+#include <cstring>
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -9,6 +12,12 @@ bool IsValidUtf8(std::string_view bytes) {
   size_t i = 0;
   const size_t n = bytes.size();
   while (i < n) {
+    // Eight bytes at a time while they are ASCII, as most of any text is.
+    for (uint64_t word; n - i >= 8; i += 8) {
+      std::memcpy(&word, bytes.data() + i, 8);
+      if (word & 0x8080808080808080) break;
+    }
+    if (i == n) break;
     const auto b = static_cast<unsigned char>(bytes[i]);
     if (b < 0x80) {
       ++i;

@@ -22,6 +22,10 @@ TEST(IsValidUtf8, AcceptsWellFormedUtf8Only) {
       {"\xED\xA0\x80", false},         // a surrogate
       {"\xE2\x80", false},             // cut short
       {"\xF4\x90\x80\x80", false},     // above U+10FFFF
+      // ASCII is passed eight bytes at a time: what follows it is still read.
+      {"settings\xC5\x81ukasz.cfg", true},
+      {"settings.cfg\xE9", false},
+      {"settings.cfg12345\xE2\x80", false},
   };
   for (const auto& [bytes, valid] : cases) EXPECT_EQ(IsValidUtf8(bytes), valid) << bytes;
 }
