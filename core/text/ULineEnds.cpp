@@ -2,6 +2,11 @@
 #include "core/text/ULineEnds.h"
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/text/ULineReader.h"
 
@@ -79,16 +84,51 @@ bool LooksBinary(std::string_view bytes) {
   return controls > 0 && controls * BinaryShareDivisor >= sample.size();
 }
 
+namespace {
+
+// Bit k: a line ends with byte block + k, an LF or a CR that no LF follows.
+uint64_t LineEndMask(std::string_view bytes, size_t block) {
+  const char* const data = bytes.data() + block;
+  const size_t size = std::min<size_t>(64, bytes.size() - block);
+  uint64_t lf = 0;
+  uint64_t cr = 0;
+#if defined(__SSE2__)
+  if (size == 64) {
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i crs = _mm_set1_epi8('\r');
+    for (int part = 0; part < 4; ++part) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
+      lf |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lfs))))
+            << (16 * part);
+      cr |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, crs))))
+            << (16 * part);
+    }
+  } else
+#endif
+  {
+    for (size_t k = 0; k < size; ++k) {
+      if (data[k] == '\n') lf |= uint64_t{1} << k;
+      if (data[k] == '\r') cr |= uint64_t{1} << k;
+    }
+  }
+  // A CR at the block's last byte is followed by the next block's first.
+  const bool lfNext = size == 64 && block + 64 < bytes.size() && data[64] == '\n';
+  return lf | (cr & ~((lf >> 1) | (uint64_t{lfNext} << 63)));
+}
+
+}  // namespace
+
+// The line ends found 64 bytes at a time. Room for a line of sixteen bytes on average is
+// reserved, and so touched only as used: a routing's lines are some thirty.
 std::vector<uint32_t> LineStartsOf(std::string_view bytes) {
   bytes = bytes.substr(0, UINT32_MAX);
-  std::vector<uint32_t> starts{0};
-  // A line of a routing is some thirty bytes: room for that many is the usual need.
-  starts.reserve(bytes.size() / 32 + 1);
-  TLineBreaks breaks(bytes);
-  for (size_t i = breaks.Next(0); i < bytes.size(); i = breaks.Next(i)) {
-    i = AfterLineBreak(bytes, i);
-    starts.push_back(static_cast<uint32_t>(i));
-  }
+  std::vector<uint32_t> starts;
+  starts.reserve(bytes.size() / 16 + 1);
+  starts.push_back(0);
+  for (size_t block = 0; block < bytes.size(); block += 64)
+    for (uint64_t ends = LineEndMask(bytes, block); ends != 0; ends &= ends - 1)
+      starts.push_back(
+          static_cast<uint32_t>(block + static_cast<size_t>(std::countr_zero(ends)) + 1));
   return starts;
 }
 

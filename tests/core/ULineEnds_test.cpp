@@ -82,6 +82,11 @@ TEST(ULineEnds, LineStartsOf_breaksLinesAsThePanesDo) {
       {"\n\r\r\n", {"", "", "", ""}},
       {std::string(100, 'x') + "\r\n" + std::string(70, 'y'),
        {std::string(100, 'x'), std::string(70, 'y')}},
+      // Line ends are found 64 bytes at a time: a CR LF, a lone CR and a last CR at the edge.
+      {std::string(63, 'x') + "\r\ny", {std::string(63, 'x'), "y"}},
+      {std::string(63, 'x') + "\rz\n", {std::string(63, 'x'), "z", ""}},
+      {std::string(63, 'x') + "\r", {std::string(63, 'x'), ""}},
+      {std::string(64, 'x') + "\n\r", {std::string(64, 'x'), "", ""}},
   };
   for (const TCase& c : cases) {
     const std::vector<uint32_t> starts = LineStartsOf(c.Bytes);
