@@ -207,8 +207,13 @@ size_t TRouteBuilder::FullRoom() const {
 // steps grow from a page to 64 KiB: a short routing zero-fills no more than it needs.
 void TRouteBuilder::Grow(size_t bytes) {
   const size_t step = std::clamp(Text.size(), size_t{4} << 10, size_t{64} << 10);
-  // The text moves once, early, into the room for the largest routing.
-  if (Used + bytes > Text.capacity()) Text.reserve(std::max(FullRoom(), Used + bytes));
+  // The text moves once, early, into the room for the largest routing; its origins into room
+  // for lines of sixteen bytes on average, reserved and so touched only as used, so that they
+  // are not copied again and again as they grow.
+  if (Used + bytes > Text.capacity()) {
+    Text.reserve(std::max(FullRoom(), Used + bytes));
+    if (WithOrigins) Origins.Lines.reserve(std::max(Origins.Lines.size(), FullRoom() / 16));
+  }
   Text.resize(std::max(Used + bytes, std::min(Text.size() + step, Text.capacity())));
 }
 
