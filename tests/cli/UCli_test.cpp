@@ -421,8 +421,8 @@ TEST_F(CliTest, MemoryThatRunsOut_isSaidWithStatus2_neverAnAbort) {
     lines += "sv_hostname \"server " + std::to_string(i % 50000) + "\" // a name\n";
   Doom.Write("big.cfg", lines);
   const std::string top = Doom.Write("top.cfg", "exec big.cfg\nexec big.cfg\nexec big.cfg\n");
-  // Four times over, the routing meets its limit: the effective configuration is made again
-  // from the routing, read ahead on threads.
+  // Four times over, the routing meets its limit: the effective configuration goes on from the
+  // piece the limit cuts.
   const std::string cut =
       Doom.Write("cut.cfg", "exec big.cfg\nexec big.cfg\nexec big.cfg\nexec big.cfg\n");
   const std::vector<std::vector<std::string> > calls = {
@@ -430,8 +430,10 @@ TEST_F(CliTest, MemoryThatRunsOut_isSaidWithStatus2_neverAnAbort) {
       {"effective", top}, {"effective", top, "--origin"},
       {"effective", cut}, {"effective", cut, "--origin"},
       {"values", top}};
+  // The tightest limits hold the program's own start and little more, so that some call runs
+  // out however few threads the machine gives it (each thread's stack is address space too).
   int outOfMemory = 0;
-  for (const rlim_t megabytes : {64, 128, 256, 512}) {
+  for (const rlim_t megabytes : {32, 48, 64, 128, 256, 512}) {
     for (const std::vector<std::string>& call : calls) {
       const int status =
           RunProgramWithin(megabytes << 20, VOSTREL_CLI, call, "/dev/null", Out.Path("err"));
