@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <initializer_list>
+#include <utility>
 
 #include "core/run/ULaunch.h"
 #include "core/run/URunParams.h"
@@ -100,7 +101,13 @@ int TServerConsole::Start() {
 
 bool TServerConsole::Send(std::string_view line) {
   if (Now != TConsoleState::Running && Now != TConsoleState::Stopping) return false;
-  Emit(std::string(Const::ConsoleTypedMark).append(line).append("\n"));
+  // A typed line shows on a line of its own: while the server is within one of its lines (a
+  // prompt, or a line that arrives in parts), once that line ends.
+  std::string shown = std::string(Const::ConsoleTypedMark).append(line).append("\n");
+  if (AtLineStart)
+    Emit(shown);
+  else
+    TypedLater += shown;
   if (IsQuit(line)) EndAsked = true;
   return Process.Send(line);
 }
@@ -222,6 +229,7 @@ TReleasedProcess TServerConsole::Release() {
   Now = TConsoleState::Idle;
   TReleasedProcess released = Process.Release();
   Emit(released.Last);
+  if (!TypedLater.empty()) Emit("\n" + std::exchange(TypedLater, {}));
   return released;
 }
 
@@ -232,4 +240,5 @@ void TServerConsole::Emit(std::string_view bytes) {
   AtLineStart = bytes.back() == '\n';
   Log.Write(bytes);
   if (Sink) Sink(bytes);
+  if (AtLineStart && !TypedLater.empty()) Emit(std::exchange(TypedLater, {}));
 }

@@ -125,6 +125,7 @@ class TServerConsole {
   bool HeardAnything = false;
   bool SaidQuiet = false;
   bool AtLineStart = true;
+  std::string TypedLater;  // typed lines to show once the server's line in progress ends
   TConsoleClock::time_point StartedAt;
   TConsoleClock::time_point Deadline;
   std::deque<TConsoleClock::time_point> Restarts;

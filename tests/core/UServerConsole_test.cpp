@@ -169,6 +169,24 @@ TEST(ServerConsole, aCommandReachesTheServerAndStopQuitsIt) {
   EXPECT_EQ(watched.Seen.find(Const::MsgQuitIgnored), std::string::npos);
 }
 
+// A line typed while the server is within a line of its own (a prompt, or a line that comes in
+// parts) shows once that line ends, never inside it.
+TEST(ServerConsole, aTypedLineShowsAfterTheServersLineInProgress) {
+  TTempDir doom;
+  TConsoleTimes times = QuickTimes();
+  times.QuitGrace = 10s;
+  TWatched watched(FakeConsoleCommand(doom, {"--lines", "1", "--prompt", "ready:"}), "", times);
+  ASSERT_EQ(watched.Console.Start(), RunStarted);
+  ASSERT_TRUE(watched.PumpUntil([&] { return watched.Seen.find("ready:") != std::string::npos; }));
+  EXPECT_TRUE(watched.Console.Send("maplist"));
+  ASSERT_TRUE(
+      watched.PumpUntil([&] { return watched.Seen.find("> maplist\n") != std::string::npos; }));
+  EXPECT_EQ(watched.Seen.find("ready:>"), std::string::npos) << watched.Seen;
+  EXPECT_LT(watched.Seen.find("ready:"), watched.Seen.find("> maplist\n")) << watched.Seen;
+  watched.Console.Stop();
+  ASSERT_TRUE(watched.PumpUntilEnded());
+}
+
 TEST(ServerConsole, stopEndsAServerThatIgnoresQuit) {
   TTempDir doom;
   TWatched watched(FakeConsoleCommand(doom, {"--lines", "1", "--ignore-quit"}), "");

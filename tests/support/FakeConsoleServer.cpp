@@ -80,12 +80,14 @@ int main(int argc, char** argv) {
   double rate = 0;
   int exitStatus = -1;
   bool ignoreQuit = false;
+  std::string prompt;  // printed without a line end before the console is read
   for (size_t i = 0; i < words.size(); ++i) {
     const bool hasValue = i + 1 < words.size();
     if (words[i] == "--lines" && hasValue) lines = std::atol(words[++i].c_str());
     if (words[i] == "--rate" && hasValue) rate = std::atof(words[++i].c_str());
     if (words[i] == "--exit" && hasValue) exitStatus = std::atoi(words[++i].c_str());
     if (words[i] == "--ignore-quit") ignoreQuit = true;
+    if (words[i] == "--prompt" && hasValue) prompt = words[++i];
   }
   {
     std::ofstream starts("starts", std::ios::app | std::ios::binary);
@@ -110,6 +112,10 @@ int main(int argc, char** argv) {
     Print("line " + std::to_string(i));
   }
   if (exitStatus >= 0) Exit(exitStatus);
+  if (!prompt.empty()) {
+    std::fputs(prompt.c_str(), stdout);
+    std::fflush(stdout);
+  }
   ReadCommands(ignoreQuit);
   Exit(0);
 }
