@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -755,15 +754,7 @@ void TDoublesOfPieces::TState::StreamKept(const TKeptStream& stream) {
       piece.ForEachKept([&](std::string_view line, size_t k) {
         if (!first) out.append(LineEnd);
         first = false;
-        const TLineOrigin origin = piece.Places->Origins[k];
-        if (origin.File < stream.Files->size()) {
-          char number[16];
-          const auto [end, error] = std::to_chars(number, number + sizeof number, origin.Line);
-          out.append((*stream.Files)[origin.File])
-              .append(1, ':')
-              .append(number, end)
-              .append(1, ':');
-        }
+        AppendOriginPrefix(out, *stream.Files, piece.Places->Origins[k]);
         out.append(line);
         if (out.size() >= StreamPiece) flush();
       });

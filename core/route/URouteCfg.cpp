@@ -2,6 +2,7 @@
 #include "core/route/URouteCfg.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "core/text/UConst.h"
@@ -89,9 +90,17 @@ TRouteOrigins TRouteOrigins::Kept(const std::vector<size_t>& kept) const {
 }
 
 std::string TRouteOrigins::Prefix(size_t line) const {
-  if (line >= Lines.size() || Lines[line].File >= Files.size()) return {};
-  const TLineOrigin origin = Lines[line];
-  return Files[origin.File] + ":" + std::to_string(origin.Line) + ":";
+  std::string prefix;
+  if (line < Lines.size()) AppendOriginPrefix(prefix, Files, Lines[line]);
+  return prefix;
+}
+
+void AppendOriginPrefix(std::string& out, const std::vector<std::string>& files,
+                        TLineOrigin origin) {
+  if (origin.File >= files.size()) return;
+  char number[16];
+  const auto [end, error] = std::to_chars(number, number + sizeof number, origin.Line);
+  out.append(files[origin.File]).append(1, ':').append(number, end).append(1, ':');
 }
 
 TRouteBuilder::TRouteBuilder(std::string doomDir, size_t limit, bool withOrigins, size_t readLimit,

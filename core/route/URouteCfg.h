@@ -43,6 +43,10 @@ struct TRouteOrigins {
   std::string Prefix(size_t line) const;
 };
 
+// Appends the "FILE:LINE:" of an origin among the files; nothing for one that names none.
+void AppendOriginPrefix(std::string& out, const std::vector<std::string>& files,
+                        TLineOrigin origin);
+
 // The bytes of included files that one routing reads, each read counted: empty lines cost work
 // but add no output, so the output's bound alone would let a file executing itself run for
 // minutes. Past this the routing ends with "[ERROR: Routing too large!]" as well.
